@@ -12,7 +12,7 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets format-check clean
+.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets golden format-check clean
 
 all: build
 
@@ -44,6 +44,10 @@ install-plugins: build
 # Regenerates the committed factory bank in the current file format (on purpose only).
 factory-presets: build
 	@$(BUILD_DIR)/tools/quello-factory-presets "$(CURDIR)/presets"
+
+# Rewrites the golden render digests: only when the sound is meant to change, said in the commit.
+golden: build
+	@$(BUILD_DIR)/tests/quello-golden-write "$(CURDIR)"
 
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"

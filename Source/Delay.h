@@ -125,6 +125,10 @@ public:
         and the second path's result is written last). Audio thread, no allocation. */
     void process (float* channel0, float* channel1, int numSamples, const DelayParams& params, const TransportInfo& transport) noexcept;
 
+    /** Restarts every random source of the engine (tape flutter) from a fixed seed, so that the
+        same input and settings give the same output. Not for the audio thread. */
+    void seedRandomSources (std::int64_t seed) noexcept { tapeModulator.seed (seed); }
+
     float getSmoothedValue (SmoothedValue which) const noexcept { return smoothers[(size_t) which].current; }
     float getSampleRate() const noexcept { return sampleRate; }
     int getNumOutputChannels() const noexcept { return numOutputChannels; }

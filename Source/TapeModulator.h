@@ -24,6 +24,9 @@ public:
     /** Seeds the random source from the system. Not real-time. */
     TapeModulator();
 
+    /** Restarts the random source from a fixed seed, so that renders repeat exactly. */
+    void seed (std::int64_t newSeed) noexcept { randomSeed = newSeed; }
+
     /** Sets the rate-dependent wow period and speed. Not real-time. */
     void prepare (float newSampleRate) noexcept;
 
