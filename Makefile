@@ -3,6 +3,9 @@ BUILD_DIR ?= build
 SANITIZER_BUILD_DIR ?= build-asan
 BUILD_TYPE ?= Release
 CTEST_PARALLEL ?= 2
+# Warnings in our own sources stop the build only where we check the code (make test, CI):
+# a user's build must not fail on a newer compiler's new warning.
+WERROR ?= OFF
 
 # Lets a second clone of the repository (CI) reuse the compiler cache of this one.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -20,13 +23,14 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_WERROR=$(WERROR) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR)
 
 # The sanitizer run comes first so that the suite's own summary is the last thing printed.
-test: build
+test: setup
+	@$(MAKE) --no-print-directory build WERROR=ON
 	@bash scripts/format-check.sh
 	@$(MAKE) --no-print-directory sanitizer-test
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_PARALLEL)
@@ -34,9 +38,9 @@ test: build
 # The state robustness test under AddressSanitizer and UndefinedBehaviorSanitizer: only the
 # shared code and that test are built, two jobs at a time.
 sanitizer-test: setup
-	@cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_SANITIZE=ON > /dev/null
+	@cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_SANITIZE=ON -DQUELLO_WERROR=ON > /dev/null
 	@cmake --build $(SANITIZER_BUILD_DIR) --target quello-state-fuzz --parallel 2
-	@$(SANITIZER_BUILD_DIR)/tests/quello-state-fuzz
+	@$(SANITIZER_BUILD_DIR)/tests/processor/quello-state-fuzz
 
 install-plugins: build
 	@bash scripts/install-plugins.sh "$(ARTEFACTS)" "$(VST3_DIR)" "$(LV2_DIR)"
@@ -47,7 +51,7 @@ factory-presets: build
 
 # Rewrites the golden render digests: only when the sound is meant to change, said in the commit.
 golden: build
-	@$(BUILD_DIR)/tests/quello-golden-write "$(CURDIR)"
+	@$(BUILD_DIR)/tests/processor/quello-golden-write "$(CURDIR)"
 
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"

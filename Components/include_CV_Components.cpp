@@ -1,4 +1,4 @@
 // The reusable CV library is compiled as this one unit.
-#include "ParamTypes.cpp"
-#include "PresetFile.cpp"
-#include "PresetLibrary.cpp"
+#include "parameters/ParamTypes.cpp"
+#include "presets/PresetFile.cpp"
+#include "presets/PresetLibrary.cpp"

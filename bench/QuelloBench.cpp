@@ -1,6 +1,7 @@
 // Prints the engine's realtime factors (audio seconds per CPU second) against a minimal
 // reference feedback delay measured in the same run, and checks that silent tails stay cheap.
-#include "PluginProcessor.h"
+#include "Delay.h"
+#include "ParamRanges.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -285,26 +286,21 @@ void pitchBlockSpread (const NoiseInput& input)
     }
 }
 
-/** Microseconds per block through the whole processor: loud noise, then a long silent tail. */
+/** Microseconds per block through the engine: loud noise, then a long silent tail. */
 void denormalCheck (double sampleRate)
 {
-    struct StillPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return PositionInfo(); }
-    } playHead;
-
-    VantrelDelayAudioProcessor processor;
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.setParamValue (ParamIDs::feedback, 0.9f);
-    processor.setParamValue (ParamIDs::lowCut, 300.0f);
-    processor.setParamValue (ParamIDs::lowCutQ, 0.5f);
-    processor.setParamValue (ParamIDs::fdbFil, 1.0f);
-    processor.setParamValue (ParamIDs::duck, 0.3f);
-    processor.setParamValue (ParamIDs::timeMs, 0.3f);
+    Delay engine;
+    engine.prepare ((float) sampleRate, 2);
+    const TransportInfo transport;
+    DelayParams params;
+    params.feedback = 0.9f;
+    params.setCutoffs (300.0f, ParamRanges::highestCutoffHz, (float) sampleRate);
+    params.lowCutQ = 0.5f;
+    params.fdbFil = true;
+    params.duck = 0.3f;
+    params.timeMs = 0.3f;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     juce::Random random (5);
 
     const auto timeBlocks = [&] (int numBlocks, bool loud)
@@ -318,7 +314,7 @@ void denormalCheck (double sampleRate)
                     buffer.setSample (channel, i, loud ? random.nextFloat() * 2.0f - 1.0f : 0.0f);
 
             const auto start = threadCpuSeconds();
-            processor.processBlock (buffer, midi);
+            runEngine (engine, params, transport, buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
             busy += threadCpuSeconds() - start;
         }
 
@@ -336,7 +332,6 @@ void denormalCheck (double sampleRate)
 
 int main()
 {
-    juce::ScopedJuceInitialiser_GUI juce;
     const NoiseInput input;
 
     std::printf ("quello-bench: stereo, block %d, noise input, realtime factor = audio seconds per CPU second,\n"

@@ -147,34 +147,6 @@ TEST (OutputStage, MonoLayoutCarriesTheRightHandPath)
     EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt + delay + 480 }));
 }
 
-TEST (Lifecycle, NothingHappensBeforePrepareToPlay)
-{
-    VantrelDelayAudioProcessor processor;
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample (channel, i, 3.0f);
-
-    processor.processBlock (buffer, midi);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (buffer.getSample (channel, i), 3.0f);
-}
-
-TEST (Lifecycle, WithoutAPlayHeadTheBlockPassesUntouchedButAResetRequestIsHonoured)
-{
-    EngineFixture fixture;
-    fixture.processor.setPlayHead (nullptr);
-    EXPECT_EQ (fixture.process (Signal (512, 1.5f)).left.back(), 1.5f);
-
-    fixture.processor.resetRequest = true;
-    EXPECT_EQ (fixture.process (Signal (512, 1.5f)).left.back(), 0.0f);
-    EXPECT_FALSE (fixture.processor.resetRequest.load());
-}
-
 TEST (Lifecycle, AfterPrepareTheCutsStartOpenAndTheGainsFadeIn)
 {
     EngineFixture fixture;
@@ -185,22 +157,6 @@ TEST (Lifecycle, AfterPrepareTheCutsStartOpenAndTheGainsFadeIn)
     const auto output = fixture.process (Signal (64, 0.5f));
     EXPECT_LT (output.left.front(), 0.01f);
     EXPECT_GT (output.left.back(), output.left.front());
-}
-
-TEST_F (ShortEcho, ResetRequestSilencesTheBlockAndEmptiesTheEchoes)
-{
-    fixture.set (ParamIDs::feedback, 0.9f);
-    fixture.set (ParamIDs::dry, 1.0f);
-    fixture.settle();
-    fixture.process (EngineFixture::impulse (512, 10));
-
-    fixture.processor.resetRequest = true;
-    const auto flushed = fixture.process (Signal (512, 0.25f));
-    EXPECT_EQ (EngineFixture::peaks (flushed.left, 0.0f), std::vector<size_t>());
-    EXPECT_FALSE (fixture.processor.resetRequest.load());
-
-    const auto after = fixture.process (Signal (48000, 0.0f));
-    EXPECT_EQ (EngineFixture::peaks (after.left, 0.0f), std::vector<size_t>());
 }
 
 TEST_F (ShortEcho, NonFiniteInputIsSilenceAndNeverPoisonsTheEchoes)
@@ -222,29 +178,4 @@ TEST_F (ShortEcho, NonFiniteInputIsSilenceAndNeverPoisonsTheEchoes)
     EXPECT_EQ (output.left[10], 0.0f);
     EXPECT_EQ (output.left[200 + echoDelay()], 0.5f);
 }
-
-struct MeterCase
-{
-    float lastSample;
-    bool bypass;
-    float expectedMeter;
-};
-
-class Meters : public ::testing::TestWithParam<MeterCase>
-{
-};
-
-TEST_P (Meters, ShowTheMagnitudeOfTheLastOutputSampleCappedForPositiveSamples)
-{
-    EngineFixture fixture;
-    fixture.set (ParamIDs::wet, 0.0f);
-    fixture.set (ParamIDs::bypassAll, GetParam().bypass ? 1.0f : 0.0f);
-    fixture.settle (0.5);
-    fixture.process (Signal (512, GetParam().lastSample), Signal (512, -0.125f));
-
-    EXPECT_EQ (fixture.processor.meterLevelLeft.load(), GetParam().expectedMeter);
-    EXPECT_EQ (fixture.processor.meterLevelRight.load(), 0.125f);
-}
-
-INSTANTIATE_TEST_SUITE_P (Samples, Meters, ::testing::Values (MeterCase { 0.5f, false, 0.5f }, MeterCase { -0.25f, false, 0.25f }, MeterCase { 1.5f, true, 1.0f }, MeterCase { -1.5f, true, 1.5f }));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Components/CircularBuffer.h"
+#include "CircularBuffer.h"
 #include "Modulation.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Components/PresetLibrary.h"
+#include "PresetLibrary.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../Components/CircularBuffer.h"
 #include "ChaosCursor.h"
+#include "CircularBuffer.h"
 #include "DelayParams.h"
 #include "Diffusion.h"
 #include "Distortion.h"

@@ -1,6 +1,6 @@
 // Replaces the global allocation functions of this test program to prove that the audio
 // callback never allocates or frees memory.
-#include "EngineFixture.h"
+#include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesWithEveryStageOnAndPar
 {
     static constexpr int blockSize = 512;
     static constexpr int numBlocks = 600;
-    EngineFixture fixture (48000.0, 2, blockSize);
+    ProcessorFixture fixture (48000.0, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (3);
 

@@ -144,6 +144,6 @@ juce::StringArray digestAll()
 
 juce::File storedFile (const juce::File& sourceRoot)
 {
-    return sourceRoot.getChildFile ("tests/golden/renders.txt");
+    return sourceRoot.getChildFile ("tests/processor/golden/renders.txt");
 }
 }

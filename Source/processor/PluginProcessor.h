@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../Components/ParamTypes.h"
 #include "Delay.h"
 #include "DelayParams.h"
 #include "ParamIDs.h"
+#include "ParamTypes.h"
 #include "TransportInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Components/ParamTypes.h"
+#include "ParamTypes.h"
 
 /** Parameter classes that only this plug-in uses. */
 namespace SpecialParams
