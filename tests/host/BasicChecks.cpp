@@ -26,11 +26,11 @@ juce::String describe (juce::AudioProcessorParameter& parameter)
     return "\"" + parameter.getName (maximumTextLength) + "\"";
 }
 
-/** A hosted LV2 knows the plug-in's texts only for switches (as labels); for the other
-    parameters it prints the value in units. */
+/** A hosted LV2 knows the plug-in's texts only where the bundle lists them as the labels of
+    an enumeration (switches and option lists); for the other parameters it prints the value in units. */
 bool showsTextsAsNumbers (const CheckContext& context, const juce::AudioProcessorParameter& parameter)
 {
-    return context.plugin.isLv2() && !parameter.isBoolean();
+    return context.plugin.isLv2() && parameter.getAllValueStrings().isEmpty();
 }
 
 bool textMatches (const CheckContext& context, const juce::AudioProcessorParameter& parameter, const juce::String& text, const char* expectedText, float expectedValue)
@@ -42,7 +42,7 @@ bool textMatches (const CheckContext& context, const juce::AudioProcessorParamet
 }
 
 /** Sets a parameter the way a user types into a host's field: the plug-in's own text for VST3
-    and LV2 switches, the value in units for the other LV2 parameters. */
+    and for LV2 switches and options, the value in units for the other LV2 parameters. */
 juce::String typeValue (const CheckContext& context, juce::AudioProcessorParameter& parameter, const ParameterExpectation& expected)
 {
     juce::String typed = expected.typedText;

@@ -6,7 +6,7 @@
 
     Value columns are in the parameter's own units, the numbers an LV2 host exchanges; the texts
     are the plug-in's own, which VST3 hosts show and parse. Of the texts an LV2 host knows only
-    those of the switches, published as the labels "Off" and "On". */
+    those the bundle publishes as the labels of an enumeration: the switches and option lists. */
 struct ParameterExpectation
 {
     const char* name;

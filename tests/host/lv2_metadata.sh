@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with the LV2 reference tools (lilv's lv2ls and lv2info, serd's sordi),
-# which read it as every lilv-based host does: URI, name, maintainer, version, ports, parameters.
+# which read it as every lilv-based host does: URI, name, maintainer, version, ports, parameters,
+# and the parameters' option labels, integer steps and units.
 # Usage: lv2_metadata.sh BUNDLE URI
 set -euo pipefail
 
@@ -53,5 +54,80 @@ grep -q "<$uri> <$lv2core#microVersion> \"1\"" <<< "$triples" || fail "lv2:micro
 parameters="$(grep -c "#type> <$lv2core#Parameter> \.$" <<< "$triples" || true)"
 [ "$parameters" = "$expected_parameters" ] || fail "$expected_parameters parameters, got $parameters"
 
+# The parameters as lilv-based hosts (Ardour) read them. lilv 0.24's lv2info prints the ports
+# only, not the lv2:Parameter descriptions, so these are read from the triples themselves.
+# One line per fact, "SYMBOL<tab>KIND<tab>VALUE[<tab>LABEL]", where KIND is minimum, maximum,
+# property, unit or point (a scale point's value and label); sorted by symbol, kind, value.
+facts="$(awk -v plug="<$uri:" -v lv2="<$lv2core#" \
+    -v units="<http://lv2plug.in/ns/extensions/units#" \
+    -v value_predicate="<http://www.w3.org/1999/02/22-rdf-syntax-ns#value>" \
+    -v label_predicate="<http://www.w3.org/2000/01/rdf-schema#label>" '
+    function literal(text) { match(text, /"[^"]*"/); return substr(text, RSTART + 1, RLENGTH - 2) }
+    function name(iri, namespace) { return substr(iri, length(namespace) + 1, length(iri) - length(namespace) - 1) }
+    $2 == value_predicate { point_value[$1] = literal($0) }
+    $2 == label_predicate && $1 ~ /^_:/ { point_label[$1] = literal($0) }
+    index($1, plug) != 1 { next }
+    $2 == lv2 "minimum>" || $2 == lv2 "maximum>" { print name($1, plug) "\t" name($2, lv2) "\t" literal($0) }
+    $2 == lv2 "portProperty>" { print name($1, plug) "\tproperty\t" name($3, lv2) }
+    $2 == units "unit>" { print name($1, plug) "\tunit\t" name($3, units) }
+    $2 == lv2 "scalePoint>" { owner[$3] = name($1, plug) }
+    END { for (node in owner) print owner[node] "\tpoint\t" point_value[node] "\t" point_label[node] }' <<< "$triples" \
+    | sort -t $'\t' -k1,1 -k2,2 -k3,3g)"
+echo "Mode as the bundle describes it:"
+awk -F '\t' '$1 == "mode"' <<< "$facts"
+
+# The symbols that have a fact, e.g. `symbols_with property integer`.
+symbols_with() {
+    awk -F '\t' -v kind="$1" -v value="$2" '$2 == kind && $3 == value { print $1 }' <<< "$facts" | sort | tr '\n' ' '
+}
+
+# expect_points SYMBOL FIRST_VALUE "LABEL|LABEL|...": the scale points, one per whole number.
+expect_points() {
+    local symbol=$1 value=$2 expected="" label
+    local IFS='|'
+    for label in $3; do
+        expected+="$symbol"$'\t'point$'\t'"$value"$'\t'"$label"$'\n'
+        value=$((value + 1))
+    done
+    local actual
+    actual="$(awk -F '\t' -v symbol="$symbol" '$1 == symbol && $2 == "point"' <<< "$facts")"
+    [ "$actual" = "${expected%$'\n'}" ] || fail "scale points of $symbol: expected
+${expected}got
+$actual"
+}
+
+expect_points mode 1 "Normal|Rev Forw|Pure Rev|Chaos|Rev Chaos|Frequency|Pitch"
+expect_points distFunction 1 "Saturation|Asym|Clip|Tube|Rectify|Crackly|Lightning|Amp|Bumpy|Razor|Pixelated|Comb|Samurai|Stressed|Fresh"
+expect_points timeMode 0 "ms|nrm|trip|dot"
+expect_points timeNrm 0 "1/1|1/2|1/4|1/8|1/16"
+expect_points timeTrip 0 "1/1t|1/2t|1/4t|1/8t|1/16t"
+expect_points timeDot 0 "1/1.|1/2.|1/4.|1/8.|1/16."
+expect_points splitTestingSide 0 "A|B"
+switches="bypassAll fdbFil midSideMode mono pipo postDist"
+for switch in $switches; do
+    expect_points "$switch" 0 "Off|On"
+done
+
+options="distFunction mode splitTestingSide timeDot timeMode timeNrm timeTrip"
+sorted() { tr ' ' '\n' <<< "$*" | grep . | sort | tr '\n' ' '; }
+expect_symbols() {
+    local description=$1 actual=$2 expected
+    expected="$(sorted "$3")"
+    [ "$actual" = "$expected" ] || fail "$description: expected $expected, got $actual"
+}
+expect_symbols "integer parameters" "$(symbols_with property integer)" "$options $switches diffQuality pitchShift"
+expect_symbols "enumerations" "$(symbols_with property enumeration)" "$options $switches"
+expect_symbols "switches" "$(symbols_with property toggled)" "$switches"
+expect_symbols "parameters in Hz" "$(symbols_with unit hz)" "highCut lowCut"
+expect_symbols "parameters in semitones" "$(symbols_with unit semitone12TET)" "pitchShift"
+units_given="$(awk -F '\t' '$2 == "unit"' <<< "$facts" | wc -l)"
+[ "$units_given" = 3 ] || fail "units only for highCut, lowCut and pitchShift, got $units_given"
+
+# Every scale point lies inside its parameter's range (the values the host exchanges).
+outside="$(awk -F '\t' '
+    $2 == "minimum" { minimum[$1] = $3 } $2 == "maximum" { maximum[$1] = $3 }
+    $2 == "point" && !($1 in minimum && $3 + 0 >= minimum[$1] + 0 && $3 + 0 <= maximum[$1] + 0) { print $1 " " $3 " \"" $4 "\"" }' <<< "$facts")"
+[ -z "$outside" ] || fail "scale points outside their parameter's range: $outside"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "lv2ls and lv2info list $uri with its ports and $parameters parameters"
+echo "lv2ls and lv2info list $uri with its ports and $parameters parameters; options, steps and units as expected"
