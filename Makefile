@@ -12,7 +12,7 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets format-check clean
+.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets icons format-check clean
 
 all: build
 
@@ -44,6 +44,12 @@ install-plugins: build
 # Regenerates the committed factory bank in the current file format (on purpose only).
 factory-presets: build
 	@$(BUILD_DIR)/tools/quello-factory-presets "$(CURDIR)/presets"
+
+# Regenerates the committed icon data from the readable artwork in Resources/icons (on purpose only).
+icons: configure
+	@cmake --build $(BUILD_DIR) --target quello-icon-data
+	@$(BUILD_DIR)/tools/quello-icon-data Resources/icons/Icons.txt Components/gui
+	@clang-format -i Components/gui/PathDatas.h Components/gui/PathDatas.cpp
 
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Components/ParamTypes.h"
+#include "../Components/gui/ThemeManager.h"
 #include "Delay.h"
 #include "DelayParams.h"
 #include "ParamIDs.h"
@@ -91,6 +92,7 @@ public:
     PresetParams presetParamsA, presetParamsB;
     std::atomic<bool> sideAActive { true };
     std::atomic<bool> resetRequest { false };
+    CV::ThemeManager themeManager;
     juce::Random random;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> editorWidth { 880 };
