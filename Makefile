@@ -15,7 +15,7 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets golden format-check clean
+.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets golden icons format-check clean
 
 all: build
 
@@ -52,6 +52,12 @@ factory-presets: build
 # Rewrites the golden render digests: only when the sound is meant to change, said in the commit.
 golden: build
 	@$(BUILD_DIR)/tests/processor/quello-golden-write "$(CURDIR)"
+
+# Regenerates the committed icon data from the readable artwork in Resources/icons (on purpose only).
+icons: configure
+	@cmake --build $(BUILD_DIR) --target quello-icon-data
+	@$(BUILD_DIR)/tools/quello-icon-data Resources/icons/Icons.txt Components/gui
+	@clang-format -i Components/gui/PathDatas.h Components/gui/PathDatas.cpp
 
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"

@@ -5,6 +5,7 @@
 #include "ParamIDs.h"
 #include "ParamTypes.h"
 #include "TransportInfo.h"
+#include "gui/ThemeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,6 +92,7 @@ public:
     PresetParams presetParamsA, presetParamsB;
     std::atomic<bool> sideAActive { true };
     std::atomic<bool> resetRequest { false };
+    CV::ThemeManager themeManager;
     juce::Random random;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> editorWidth { 880 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Fonts.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace CV
+{
+
+/** A knob: a rotary slider filling the component, drawn as a disc with a track, a value arc,
+    a pointer and a caption below, and attached to one parameter of a tree. */
+class ArcSlider : public juce::Component
+{
+public:
+    /** Draws the knob. Keeps its own colours and proportions; the owner writes them. */
+    class SliderLook : public EmbeddedFontLook
+    {
+    public:
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+        /** Index into colours. */
+        enum ColourRole
+        {
+            textColour = 0, // not read by the drawing: owners keep the theme's text here
+            valueColour,
+            bodyColour,
+            idleValueColour
+        };
+
+        juce::String label;
+        juce::Font font = getFontDaysOne (defaultCaptionHeight);
+        float textOffsetDivisor = noTextOffset;
+        float sizeDivisor = 1.8f;
+        bool textOffsetPositive = true;
+        std::array<juce::Colour, 4> colours { juce::Colour (0xff0f0b0c), juce::Colour (0xffbd3b3b), juce::Colour (0xff0f0b0c), juce::Colour (0xffbfbfbf) };
+        bool useValueColour = true;
+        bool arcFromTop = false;
+        std::function<void (juce::String&)> labelFunction = [] (juce::String& text)
+        { text.clear(); };
+
+        /** The value of textOffsetDivisor that leaves the caption where the others are. */
+        static constexpr float noTextOffset = -1.0f;
+
+        /** The framework's default font height, until the owner sets a font. */
+        static constexpr float defaultCaptionHeight = 14.0f;
+    };
+
+    ArcSlider();
+    ~ArcSlider() override;
+
+    /** Attaches the knob to a parameter; labelFunction fills the caption at every paint. */
+    void init (const juce::String& parameterID, juce::AudioProcessorValueTreeState* tree,
+        std::function<void (juce::String&)> labelFunction, bool arcFromTop);
+
+    void resized() override;
+
+    SliderLook look;
+    juce::Slider slider;
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArcSlider)
+};
+
+}

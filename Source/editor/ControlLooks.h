@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ThemeReadingLook.h"
+
+/** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair. The
+    caption is the button's component ID; the outer segments are rounded on their outer side. */
+class MultiOptButtonLook : public ThemeReadingLook
+{
+public:
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    juce::String caption;
+};
+
+/** The horizontal mid/side switch. */
+class MidSideButtonLook : public ThemeReadingLook
+{
+public:
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+/** A vertical switch with its caption (the component ID) below: "PiPo", "Mono". */
+class ToggleLook : public ThemeReadingLook
+{
+public:
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+/** The horizontal, bipolar pan slider: the value line runs from the centre to the thumb. */
+class PanSliderLook : public ThemeReadingLook
+{
+public:
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+        float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    int getSliderThumbRadius (juce::Slider&) override { return 0; }
+};
+
+/** The small vertical sliders; gain sliders (a range below 0) fill from their centre. */
+class VerticalSlidersLook : public ThemeReadingLook
+{
+public:
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+        float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    int getSliderThumbRadius (juce::Slider&) override { return 0; }
+};
+
+/** The title bar's sliders, drawn as stored track and thumb shapes. The echo offset is faded
+    in normal mode, where it does nothing. */
+class TitleBarSlidersLook : public ThemeReadingLook
+{
+public:
+    TitleBarSlidersLook();
+
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+        float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+
+    juce::Path track, diffQualityTrack, echoOffsetTrack, thumb;
+
+    /** Opacity of the echo offset slider in normal mode. */
+    static constexpr float inactiveOpacity = 0.3f;
+};
+
+/** Text buttons and toggles of the title bar and top bar: one routine for both, caption from
+    the component ID, filled with the accent while down. */
+class ButtonsLook : public ThemeReadingLook
+{
+public:
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The caption is drawn with the background, so the framework's own text is left out. */
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override {}
+
+    void drawTheButton (juce::Graphics& g, juce::Button& button, bool isDown);
+
+    juce::String caption;
+};
+
+/** The dry/wet lock: a closed padlock when on, an open one when off. */
+class LockButtonLook : public ThemeReadingLook
+{
+public:
+    LockButtonLook();
+
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    juce::Path closedLock, openLock;
+};
+
+/** The reset button: the reset arrow, a little smaller while pressed. */
+class ResetButtonLook : public ThemeReadingLook
+{
+public:
+    ResetButtonLook();
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    juce::Path resetArrow;
+};
