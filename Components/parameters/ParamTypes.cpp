@@ -1,5 +1,7 @@
 #include "ParamTypes.h"
 
+#include "AudibleRange.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -83,7 +85,7 @@ int roundHalfAway (double value)
 
 namespace ParamTypes
 {
-const juce::NormalisableRange<float> fullFrequencyRange = LogNormRange (20.0f, 20000.0f);
+const juce::NormalisableRange<float> fullFrequencyRange = LogNormRange (lowestAudibleHz, highestAudibleHz);
 
 //==============================================================================
 Precentage::Precentage (const juce::ParameterID& parameterID, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue)

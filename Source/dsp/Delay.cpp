@@ -1,5 +1,7 @@
 #include "Delay.h"
 
+#include "ParamRanges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -43,29 +45,18 @@ constexpr std::array<float, Delay::numSmoothedValues> smoothingSeconds {
 // A whole note lasts four beats; the tempo is in beats per minute.
 constexpr float beatsPerWholeNote = 4.0f;
 constexpr float secondsPerMinute = 60.0f;
-// The cuts start fully open after preparation.
-constexpr float openLowCutHz = 20.0f;
-constexpr float openHighCutHz = 20000.0f;
-// The time display's centre: the normalised 0.5 shows 200 ms.
-constexpr float timeRangeCentreMs = 200.0f;
 // Sync note lengths relative to the straight note.
 constexpr float tripletFactor = 0.6666667f;
 constexpr float dottedFactor = 1.5f;
-constexpr int longestNoteIndex = 4;
-// The LFO changes the delay by at most 0.25 %, at up to 10 Hz.
+constexpr int longestNoteIndex = ParamRanges::numNoteValues - 1;
+// The LFO changes the delay by at most 0.25 %.
 constexpr float modulationDepthPerAmount = 0.0025f;
-constexpr float lfoHzPerRate = 10.0f;
-// Resonance control 0..1 maps to Q 0.707..20; 0.707 is the flat Butterworth Q.
-constexpr float flatQ = 0.707f;
-constexpr float qRange = 19.293f;
-// In and out gains span +-24 dB.
-constexpr float gainRangeDb = 24.0f;
-constexpr float frequencyShiftRangeHz = 500.0f;
-constexpr float duckTimeRangeMs = 200.0f;
+// Resonance control 0..1 maps to Q from the flat Butterworth Q up.
+constexpr float flatQ = ParamRanges::butterworthQ;
+constexpr float qRange = ParamRanges::maximumQ - ParamRanges::butterworthQ;
 // Diffusion and distortion switch in above this amount.
 constexpr float stageOnThreshold = 0.00001f;
-// Haas spread: up to 10 ms of extra delay on one side, with 2 % less feedback there.
-constexpr float haasRangeMs = 10.0f;
+// Haas spread costs the delayed side 2 % of its feedback.
 constexpr float spreadFeedbackReduction = 0.02f;
 // Ducking silences the wet signal above an input RMS of 1/15.
 constexpr float duckSensitivity = 15.0f;
@@ -93,7 +84,7 @@ float feedbackValue (const Delay::ChannelVars& channel, bool pingPong, bool allR
 
 float decibelGain (float unitValue) noexcept
 {
-    return std::pow (10.0f, gainRangeDb * unitValue / 20.0f); // amplitude decibels
+    return std::pow (10.0f, ParamRanges::maximumGainDb * unitValue / 20.0f); // amplitude decibels
 }
 }
 
@@ -148,9 +139,6 @@ void Delay::prepare (float newSampleRate, int newNumOutputChannels)
     samplesPerMs = sampleRate / 1000.0f;
     numOutputChannels = newNumOutputChannels;
 
-    timeRange.symmetricSkew = false;
-    timeRange.setSkewForCentre (timeRangeCentreMs);
-
     for (auto& channel : channels)
         channel.duckFollower.prepare (sampleRate);
 
@@ -170,8 +158,9 @@ void Delay::prepare (float newSampleRate, int newNumOutputChannels)
         channel.outputRamp.prepare (sampleRate);
     }
 
-    smoothers[lowCutFrequency].current = openLowCutHz;
-    smoothers[highCutFrequency].current = openHighCutHz;
+    // The cuts start fully open.
+    smoothers[lowCutFrequency].current = ParamRanges::lowestCutoffHz;
+    smoothers[highCutFrequency].current = ParamRanges::highestCutoffHz;
 
     tapeModulator.prepare (sampleRate);
 
@@ -224,7 +213,7 @@ void Delay::process (float* channel0, float* channel1, int numSamples, const Del
     if (params.duckAttack != lastAttack || params.duckRelease != lastRelease)
     {
         for (auto& channel : channels)
-            channel.duckFollower.setTimes (duckTimeRangeMs * params.duckAttack, duckTimeRangeMs * params.duckRelease);
+            channel.duckFollower.setTimes (ParamRanges::maximumDuckTimeMs * params.duckAttack, ParamRanges::maximumDuckTimeMs * params.duckRelease);
 
         lastAttack = params.duckAttack;
         lastRelease = params.duckRelease;
@@ -234,7 +223,7 @@ void Delay::process (float* channel0, float* channel1, int numSamples, const Del
     updateSmootherTargets (params);
     updateCoefficients (params);
 
-    if (const auto lfoFrequency = lfoHzPerRate * params.modRate; lfoFrequency != delayTimeLfo.frequency)
+    if (const auto lfoFrequency = ParamRanges::maximumModRateHz * params.modRate; lfoFrequency != delayTimeLfo.frequency)
         delayTimeLfo.setFrequency (lfoFrequency, sampleRate);
 
     chaosPeriod = chaosPeriodFactor * smoothers[delayTime].target;
@@ -377,7 +366,7 @@ void Delay::updateSmootherTargets (const DelayParams& params) noexcept
         flatQ + qRange * params.highCutQ,
         decibelGain (params.in),
         decibelGain (params.out),
-        frequencyShiftRangeHz * params.frequencyShift,
+        ParamRanges::maximumShiftHz * params.frequencyShift,
         params.pan
     };
 
@@ -440,7 +429,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     float* const rightLine = lines[1].data.data();
     const auto lineMask = lines[0].mask;
     auto writeIndex = lines[0].writeIndex;
-    const auto haasSamplesPerSpread = haasRangeMs * samplesPerMs;
+    const auto haasSamplesPerSpread = ParamRanges::maximumHaasMs * samplesPerMs;
 
     for (int i = 0; i < numSamples; ++i)
     {

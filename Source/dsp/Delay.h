@@ -10,6 +10,7 @@
 #include "FrequencyShifter.h"
 #include "LinearSmoother.h"
 #include "Modulation.h"
+#include "ParamRanges.h"
 #include "PitchShifter.h"
 #include "ReverseBuffer.h"
 #include "TapeModulator.h"
@@ -134,7 +135,7 @@ public:
     int getNumOutputChannels() const noexcept { return numOutputChannels; }
 
     std::array<CV::CircularBuffer<float>, 2> lines;
-    juce::NormalisableRange<float> timeRange { 0.0f, 1000.0f };
+    juce::NormalisableRange<float> timeRange = ParamRanges::delayTimeMs();
     std::array<ChannelVars, 2> channels;
     float sampleRate = 44100.0f;
     float samplesPerMs = 44.1f;

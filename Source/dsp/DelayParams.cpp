@@ -1,6 +1,7 @@
 #include "DelayParams.h"
 
 #include "ParamIDs.h"
+#include "ParamRanges.h"
 
 #include <algorithm>
 #include <string_view>
@@ -25,13 +26,13 @@ float load (const DelayParams::RawValues& raw) noexcept
 }
 
 // Lowest cutoff of either filter, and the highest as a share of the rate (keeps the biquad stable).
-constexpr float lowestCutoff = 20.0f;
+constexpr float lowestCutoff = ParamRanges::lowestCutoffHz;
 constexpr float rateToHighestCutoff = 2.1f;
 // The low cut fades in between 20 and 30 Hz, the high cut between 20 and 18 kHz.
 constexpr float lowCutFadeEnd = 30.0f;
 constexpr float lowCutFadeWidth = 10.0f;
 constexpr float highCutFadeStart = 18000.0f;
-constexpr float highCutFadeEnd = 20000.0f;
+constexpr float highCutFadeEnd = ParamRanges::highestCutoffHz;
 constexpr float highCutFadeWidth = 2000.0f;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParamIDs.h"
+
 #include <array>
 #include <atomic>
 
@@ -8,7 +10,7 @@
 struct DelayParams
 {
     /** The raw values of the parameter tree, in the order of ParamIDs::all. */
-    using RawValues = std::array<const std::atomic<float>*, 38>;
+    using RawValues = std::array<const std::atomic<float>*, ParamIDs::all.size()>;
 
     /** Reads every value once (relaxed atomic loads); audio thread, no allocation. */
     void refresh (const RawValues& raw, float sampleRate) noexcept;

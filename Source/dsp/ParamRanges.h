@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudibleRange.h"
 #include "ParamIDs.h"
 
 #include <juce_core/juce_core.h>
@@ -38,8 +39,8 @@ inline constexpr float maximumGainDb = 24.0f;
 /** Haas spread: -1..1 means up to 10 ms of extra delay on either side. */
 inline constexpr float maximumHaasMs = 10.0f;
 /** The cut-off range of both filters, in Hz. */
-inline constexpr float lowestCutoffHz = 20.0f;
-inline constexpr float highestCutoffHz = 20000.0f;
+inline constexpr float lowestCutoffHz = CV::lowestAudibleHz;
+inline constexpr float highestCutoffHz = CV::highestAudibleHz;
 
 /** The playback modes, by their "mode" value. */
 enum class PlaybackMode

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 
+#include <string_view>
 #include <vector>
 
 /** Which parameter each field of an A/B record mirrors, in the order the record is applied
@@ -74,6 +75,45 @@ inline constexpr std::array<Field<bool>, 4> timeModeFlags { {
     { "trip", &Record::trip },
     { "dot", &Record::dot },
 } };
+
+/** Whether a parameter belongs to the A/B records and to presets: all but the side selector
+    itself and the global bypass. */
+constexpr bool isRecordParameter (std::string_view parameterID)
+{
+    return parameterID != ParamIDs::splitTestingSide && parameterID != ParamIDs::bypassAll;
+}
+
+/** True when the tables mirror every record parameter exactly once and nothing else. */
+constexpr bool tablesCoverTheRecordParametersOnce()
+{
+    size_t numRecordParameters = 0;
+
+    for (const std::string_view id : ParamIDs::all)
+    {
+        int mirrors = id == ParamIDs::timeMode ? 1 : 0;
+        const auto count = [&] (const auto& fields)
+        {
+            for (const auto& field : fields)
+                if (field.id != nullptr && id == field.id)
+                    ++mirrors;
+        };
+
+        count (floats);
+        count (ints);
+        count (switchesBeforeTimeMode);
+        count (switchesAfterTimeMode);
+
+        if (mirrors != (isRecordParameter (id) ? 1 : 0))
+            return false;
+
+        numRecordParameters += mirrors;
+    }
+
+    // No entry mirrors anything else (the time mode is mirrored by its four flags).
+    return floats.size() + ints.size() + switchesBeforeTimeMode.size() + 1 + switchesAfterTimeMode.size() == numRecordParameters;
+}
+
+static_assert (tablesCoverTheRecordParametersOnce(), "an A/B record mirrors each record parameter exactly once");
 
 /** The "timeMode" value a record stands for: the last of dot, trip, nrm that is set, else 0. */
 inline int timeModeOf (const Record& record)

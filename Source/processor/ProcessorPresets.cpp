@@ -1,5 +1,6 @@
 #include "ProcessorPresets.h"
 #include "PluginProcessor.h"
+#include "PresetParamsFields.h"
 
 namespace
 {
@@ -18,9 +19,8 @@ const std::vector<juce::String>& parameterIDs()
     {
         std::vector<juce::String> presetIDs;
 
-        // The side selector and the global bypass belong to no preset.
         for (const auto* id : ParamIDs::all)
-            if (juce::String (id) != ParamIDs::splitTestingSide && juce::String (id) != ParamIDs::bypassAll)
+            if (PresetParamsFields::isRecordParameter (id))
                 presetIDs.emplace_back (id);
 
         return presetIDs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetLibrary.h"
+#include "QuelloVersion.h"
 
 #include <memory>
 #include <vector>
@@ -12,7 +13,7 @@ class VantrelDelayAudioProcessor;
 namespace ProcessorPresets
 {
 inline constexpr const char* productName = "Quello";
-inline constexpr const char* pluginVersion = "1.3.1";
+inline constexpr const char* pluginVersion = QuelloVersion::string;
 inline constexpr const char* attributePrefix = "preset_";
 
 /** The 36 parameters a preset stores, in the order their attributes are written. */

@@ -9,14 +9,6 @@ struct ContinuousDraw
     bool bipolar;
 };
 
-/** A parameter that takes one of `count` whole values starting at `first`. */
-struct ChoiceDraw
-{
-    const char* parameterID;
-    int count;
-    int first;
-};
-
 constexpr std::array<ContinuousDraw, 17> continuousDraws { {
     { ParamIDs::tape, false },
     { ParamIDs::diffAmt, false },
@@ -37,20 +29,15 @@ constexpr std::array<ContinuousDraw, 17> continuousDraws { {
     { ParamIDs::pan, true },
 } };
 
+/** Parameters that take any of their whole values. */
+constexpr std::array<const char*, 6> choiceDraws { ParamIDs::timeNrm, ParamIDs::timeTrip, ParamIDs::timeDot, ParamIDs::mode,
+    ParamIDs::distFunction, ParamIDs::diffQuality };
+
 // Random pitch shifts are upward only (+1 .. +8 semitones) although the range runs from -12.
-constexpr std::array<ChoiceDraw, 7> choiceDraws { {
-    { ParamIDs::timeNrm, 5, 0 },
-    { ParamIDs::timeTrip, 5, 0 },
-    { ParamIDs::timeDot, 5, 0 },
-    { ParamIDs::mode, 7, 1 },
-    { ParamIDs::distFunction, 15, 1 },
-    { ParamIDs::diffQuality, 8, 1 },
-    { ParamIDs::pitchShift, 8, 1 },
-} };
+constexpr int lowestRandomPitchShift = 1;
+constexpr int numRandomPitchShifts = 8;
 
 constexpr std::array<const char*, 5> switchDraws { ParamIDs::fdbFil, ParamIDs::postDist, ParamIDs::pipo, ParamIDs::mono, ParamIDs::midSideMode };
-
-constexpr int timeModeCount = 4;
 
 // Bounds the search for a high cut above the low cut; a low cut near 20 kHz may leave none.
 constexpr int maximumHighCutDraws = 100;
@@ -64,7 +51,7 @@ void VantrelDelayAudioProcessor::randomizeParameters()
         setParamValue (draw.parameterID, draw.bipolar ? 2.0f * unit - 1.0f : unit);
     }
 
-    const auto& cutoffRange = CV::ParamTypes::fullFrequencyRange;
+    const auto& cutoffRange = parameters.getParameterRange (ParamIDs::lowCut);
     const auto lowCut = cutoffRange.convertFrom0to1 (random.nextFloat());
     auto highCut = cutoffRange.convertFrom0to1 (random.nextFloat());
 
@@ -74,11 +61,20 @@ void VantrelDelayAudioProcessor::randomizeParameters()
     setParamValue (ParamIDs::lowCut, lowCut);
     setParamValue (ParamIDs::highCut, highCut);
 
-    for (const auto& draw : choiceDraws)
-        setParamValue (draw.parameterID, (float) (random.nextInt (draw.count) + draw.first));
+    const auto drawWholeValue = [this] (const char* parameterID)
+    {
+        const auto& range = parameters.getParameterRange (parameterID);
+        const auto numValues = (int) (range.end - range.start) + 1;
+        setParamValue (parameterID, (float) random.nextInt (numValues) + range.start);
+    };
+
+    for (const auto* parameterID : choiceDraws)
+        drawWholeValue (parameterID);
+
+    setParamValue (ParamIDs::pitchShift, (float) (random.nextInt (numRandomPitchShifts) + lowestRandomPitchShift));
 
     for (const auto* parameterID : switchDraws)
         setParamValue (parameterID, random.nextBool() ? 1.0f : 0.0f);
 
-    setParamValue (ParamIDs::timeMode, (float) random.nextInt (timeModeCount));
+    drawWholeValue (ParamIDs::timeMode);
 }

@@ -1,5 +1,6 @@
 #include "SpecialParams.h"
 #include "ParamIDs.h"
+#include "ParamRanges.h"
 
 namespace SpecialParams
 {
@@ -9,7 +10,7 @@ using CV::TextRules::roundHalfAway;
 
 DelayTime::DelayTime (const juce::ParameterID& parameterID, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue)
     : MetaParameter (parameterID, name, range, defaultValue)
-    , displayRange (0.0f, maximumMs, 0.0f, centreSkew, false)
+    , displayRange (ParamRanges::delayTimeMs())
 {
 }
 
@@ -22,7 +23,7 @@ juce::String DelayTime::getText (float normalisedValue, int) const
 
 float DelayTime::getValueForText (const juce::String& text) const
 {
-    const auto ms = (float) juce::jlimit (0.0, (double) maximumMs, readNumber (keepNumericCharacters (text)));
+    const auto ms = (float) juce::jlimit ((double) displayRange.start, (double) displayRange.end, readNumber (keepNumericCharacters (text)));
     return displayRange.convertTo0to1 (ms);
 }
 
@@ -30,7 +31,7 @@ float DelayTime::getValueForText (const juce::String& text) const
 namespace
 {
 constexpr float pingPongWidthPercent = 200.0f;
-constexpr float haasWidthMs = 20.0f;
+constexpr float haasWidthMs = 2.0f * ParamRanges::maximumHaasMs;
 }
 
 Spread::Spread (const juce::ParameterID& parameterID, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue, juce::AudioProcessorValueTreeState& parameterTree)

@@ -15,10 +15,6 @@ public:
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
 
-    /** ln 0.5 / ln 0.2: the skew that puts 200 ms at the centre of 0..1000 ms. */
-    static constexpr float centreSkew = 0.43067655f;
-    static constexpr float maximumMs = 1000.0f;
-
     juce::NormalisableRange<float> displayRange;
 };
 

@@ -1,6 +1,7 @@
 #include "HostAudio.h"
 #include "HostCheck.h"
 #include "ParameterExpectations.h"
+#include "QuelloVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ void checkIdentity (CheckContext& context)
     context.expect (description.manufacturerName == "Corvalen", "manufacturer \"Corvalen\", got \"" + description.manufacturerName + "\"");
 
     const auto version = context.plugin.getAdvertisedVersion();
-    context.expect (version == "1.3.1", "version \"1.3.1\", got \"" + version + "\"");
+    context.expect (version == QuelloVersion::string, "version \"" + juce::String (QuelloVersion::string) + "\", got \"" + version + "\"");
     context.expect (description.numInputChannels == HostAudio::numChannels && description.numOutputChannels == HostAudio::numChannels,
         "stereo in and out, got " + juce::String (description.numInputChannels) + " in, " + juce::String (description.numOutputChannels) + " out");
     context.expect (!context.instance.acceptsMidi() && !context.instance.producesMidi(), "no MIDI in or out");

@@ -2,11 +2,12 @@
 # Checks the built LV2 bundle with the LV2 reference tools (lilv's lv2ls and lv2info, serd's sordi),
 # which read it as every lilv-based host does: URI, name, maintainer, version, ports, parameters,
 # and the parameters' option labels, integer steps and units.
-# Usage: lv2_metadata.sh BUNDLE URI
+# Usage: lv2_metadata.sh BUNDLE URI VERSION
 set -euo pipefail
 
 bundle="$(cd "$1" && pwd)"
 uri="$2"
+version="$3"
 expected_parameters=38
 failures=0
 
@@ -47,7 +48,7 @@ lv2core="http://lv2plug.in/ns/lv2core"
 [ "$(count_ports "http://lv2plug.in/ns/ext/atom#AtomPort" "$lv2core#InputPort")" = 1 ] || fail "1 atom input port for parameter messages"
 
 triples="$(sordi "$bundle/dsp.ttl")"
-grep -q "<http://usefulinc.com/ns/doap#revision> \"1.3.1\"" <<< "$triples" || fail "doap:revision \"1.3.1\""
+grep -q "<http://usefulinc.com/ns/doap#revision> \"$version\"" <<< "$triples" || fail "doap:revision \"$version\""
 grep -q "<$uri> <$lv2core#minorVersion> \"3\"" <<< "$triples" || fail "lv2:minorVersion 3"
 grep -q "<$uri> <$lv2core#microVersion> \"1\"" <<< "$triples" || fail "lv2:microVersion 1"
 

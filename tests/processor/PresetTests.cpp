@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ProcessorPresets.h"
+#include "QuelloVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F (PresetTest, SaveThenLoadReproducesEveryPresetParameterAndLeavesSideAndBy
         EXPECT_EQ (xml->getAttributeName (index), "preset_" + ProcessorPresets::parameterIDs()[(size_t) index]);
 
     EXPECT_EQ (xml->getStringAttribute ("preset_name"), "Round Trip");
-    EXPECT_EQ (xml->getStringAttribute ("plugin_version"), "1.3.1");
+    EXPECT_EQ (xml->getStringAttribute ("plugin_version"), QuelloVersion::string);
 }
 
 TEST_F (PresetTest, FileVersionsAndAttributeValuesLoadAsDocumented)
@@ -395,7 +396,7 @@ TEST_F (PresetTest, FactoryBankIsCompleteAndInTheCurrentFormat)
         for (const auto& id : ProcessorPresets::parameterIDs())
             EXPECT_TRUE (preset->hasAttribute ("preset_" + id)) << file.getFileName() << " " << id;
 
-        EXPECT_EQ (preset->getStringAttribute ("plugin_version"), "1.3.1") << file.getFileName();
+        EXPECT_EQ (preset->getStringAttribute ("plugin_version"), QuelloVersion::string) << file.getFileName();
         EXPECT_EQ (preset->getStringAttribute ("preset_name"), CV::PresetFile::nameOf (file)) << file.getFileName();
         ASSERT_TRUE (library->loadPresetFile (file));
         EXPECT_FALSE (library->isModified()) << file.getFileName();
