@@ -214,7 +214,7 @@ void characterRows (const NoiseInput& input)
     for (int mode = 1; mode <= 7; ++mode)
     {
         DelayParams params;
-        params.mode = mode;
+        params.mode = (ParamRanges::PlaybackMode) mode;
         printRow (modeRows[mode - 1], measureParams (params, false));
     }
 
@@ -225,7 +225,7 @@ void characterRows (const NoiseInput& input)
     printRow ("diffusion quality 8, full size", measureParams (diffused, false));
 
     auto worst = everythingOn ((float) sampleRate);
-    worst.mode = 7;
+    worst.mode = ParamRanges::PlaybackMode::pitch;
     worst.pitchShift = 12;
     worst.diffAmt = 1.0f;
     worst.diffSize = 1.0f;
@@ -257,7 +257,7 @@ void pitchBlockSpread (const NoiseInput& input)
             Delay engine;
             engine.prepare ((float) sampleRate, 2);
             DelayParams params;
-            params.mode = mode;
+            params.mode = (ParamRanges::PlaybackMode) mode;
             params.pitchShift = semitones;
 
             for (int block = 0; block < numBlocks; ++block)

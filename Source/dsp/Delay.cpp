@@ -105,8 +105,8 @@ Delay::AllFilters::Blends::Blends (float lowCutBlend, float highCutBlend) noexce
 
 void Delay::AllFilters::reset (float sampleRate)
 {
-    highPass.reset (sampleRate, 0);
-    lowPass.reset (sampleRate, 0);
+    highPass.reset (sampleRate);
+    lowPass.reset (sampleRate);
 }
 
 void Delay::AllFilters::updateCoefficients (float lowCut, float lowCutQ, float highCut, float highCutQ) noexcept
@@ -202,8 +202,6 @@ void Delay::flushAllBuffers() noexcept
 void Delay::process (float* channel0, float* channel1, int numSamples, const DelayParams& params, const TransportInfo& transport) noexcept
 {
     samplesPerWholeNote = beatsPerWholeNote * sampleRate / ((float) transport.bpm / secondsPerMinute);
-    channels[0].outputChannel = channel0;
-    channels[1].outputChannel = channel1;
 
     updateModeFlags (params.mode);
 
@@ -274,7 +272,7 @@ void Delay::synchroniseToTransport (const DelayParams& params, const TransportIn
     snapshot.positionSamples = transport.timeInSamples;
     snapshot.delayTime = smoothed (delayTime);
     snapshot.targetTime = smoothers[delayTime].target;
-    snapshot.tempoMode = !params.msMode;
+    snapshot.tempoMode = params.timeMode != ParamRanges::TimeMode::ms;
     snapshot.exactTargetTime = snapshot.tempoMode ? (double) computeExactDelayLength (params) : (double) snapshot.targetTime;
     snapshot.chaosPeriod = chaosPeriod;
     snapshot.echoOffset = params.echoOffset;
@@ -285,14 +283,15 @@ void Delay::synchroniseToTransport (const DelayParams& params, const TransportIn
             channel.reverseBuffer.segmentCounter = *segmentCounter;
 }
 
-void Delay::updateModeFlags (int mode) noexcept
+void Delay::updateModeFlags (ParamRanges::PlaybackMode mode) noexcept
 {
-    modeFlags.reverseForward = mode == 2;
-    modeFlags.allReversed = mode == 3 || mode == 5;
-    modeFlags.chaos = mode == 4 || mode == 5;
-    modeFlags.anyReverse = mode == 2 || mode == 3 || mode == 5;
-    modeFlags.frequencyShifter = mode == 6;
-    modeFlags.pitchShifter = mode == 7;
+    using ParamRanges::PlaybackMode;
+    modeFlags.reverseForward = mode == PlaybackMode::revForw;
+    modeFlags.allReversed = mode == PlaybackMode::pureRev || mode == PlaybackMode::revChaos;
+    modeFlags.chaos = mode == PlaybackMode::chaos || mode == PlaybackMode::revChaos;
+    modeFlags.anyReverse = modeFlags.reverseForward || modeFlags.allReversed;
+    modeFlags.frequencyShifter = mode == PlaybackMode::frequency;
+    modeFlags.pitchShifter = mode == PlaybackMode::pitch;
 }
 
 void Delay::restartRampsOnSwitches (const DelayParams& params) noexcept
@@ -322,7 +321,7 @@ float Delay::computeExactDelayLength (const DelayParams& params) const noexcept
 {
     float length = 0.0f;
 
-    if (params.msMode)
+    if (params.timeMode == ParamRanges::TimeMode::ms)
     {
         length = timeRange.convertFrom0to1 (params.timeMs) * samplesPerMs;
     }
@@ -331,9 +330,9 @@ float Delay::computeExactDelayLength (const DelayParams& params) const noexcept
         const auto noteIndex = std::clamp (params.noteIndex, 0, longestNoteIndex);
         length = samplesPerWholeNote / (float) (1 << noteIndex);
 
-        if (params.syncTriplet)
+        if (params.timeMode == ParamRanges::TimeMode::triplet)
             length *= tripletFactor;
-        else if (params.syncDotted)
+        else if (params.timeMode == ParamRanges::TimeMode::dotted)
             length *= dottedFactor;
     }
 
@@ -376,7 +375,7 @@ void Delay::updateSmootherTargets (const DelayParams& params) noexcept
     {
         smoothers[i].setTarget (targets[i], smoothingSeconds[i] * sampleRate);
 
-        if (i == delayTime && !params.msMode && !modeFlags.chaos && smoothers[i].step < tempoSnapStep)
+        if (i == delayTime && params.timeMode != ParamRanges::TimeMode::ms && !modeFlags.chaos && smoothers[i].step < tempoSnapStep)
             smoothers[i].current = smoothers[i].target;
 
         if (!smoothers[i].isSettled())

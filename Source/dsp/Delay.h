@@ -63,7 +63,6 @@ public:
         float spreadAmount = 0.0f;
         float feedbackGain = 0.0f;
         float haasDelay = 0.0f;
-        float* outputChannel = nullptr;
         EnvelopeFollower duckFollower;
         Diffusion diffuser;
         Diffusion reverseDiffuser;
@@ -131,7 +130,6 @@ public:
     void seedRandomSources (std::int64_t seed) noexcept { tapeModulator.seed (seed); }
 
     float getSmoothedValue (SmoothedValue which) const noexcept { return smoothers[(size_t) which].current; }
-    float getSampleRate() const noexcept { return sampleRate; }
     int getNumOutputChannels() const noexcept { return numOutputChannels; }
 
     std::array<CV::CircularBuffer<float>, 2> lines;
@@ -174,7 +172,7 @@ private:
         float echoOffset = 0.0f;
     };
 
-    void updateModeFlags (int mode) noexcept;
+    void updateModeFlags (ParamRanges::PlaybackMode mode) noexcept;
     void restartRampsOnSwitches (const DelayParams& params) noexcept;
     float computeExactDelayLength (const DelayParams& params) const noexcept;
     float computeDelayTimeTarget (const DelayParams& params) const noexcept;

@@ -70,21 +70,18 @@ void DelayParams::refresh (const RawValues& raw, float sampleRate) noexcept
     highCutQ = load<indexOf (ParamIDs::highCutQ)> (raw);
     pan = load<indexOf (ParamIDs::pan)> (raw);
 
-    const auto timeMode = (int) load<indexOf (ParamIDs::timeMode)> (raw);
-    msMode = timeMode == 0;
-    syncNormal = timeMode == 1;
-    syncTriplet = timeMode == 2;
-    syncDotted = timeMode == 3;
+    using ParamRanges::TimeMode;
+    timeMode = (TimeMode) (int) load<indexOf (ParamIDs::timeMode)> (raw);
 
     // The note value is kept from the last sync mode while milliseconds are in use.
-    if (syncNormal)
+    if (timeMode == TimeMode::normal)
         noteIndex = (int) load<indexOf (ParamIDs::timeNrm)> (raw);
-    else if (syncTriplet)
+    else if (timeMode == TimeMode::triplet)
         noteIndex = (int) load<indexOf (ParamIDs::timeTrip)> (raw);
-    else if (syncDotted)
+    else if (timeMode == TimeMode::dotted)
         noteIndex = (int) load<indexOf (ParamIDs::timeDot)> (raw);
 
-    mode = (int) load<indexOf (ParamIDs::mode)> (raw);
+    mode = (ParamRanges::PlaybackMode) (int) load<indexOf (ParamIDs::mode)> (raw);
     distFunction = (int) load<indexOf (ParamIDs::distFunction)> (raw);
     diffQuality = (int) load<indexOf (ParamIDs::diffQuality)> (raw);
     pitchShift = (int) load<indexOf (ParamIDs::pitchShift)> (raw);

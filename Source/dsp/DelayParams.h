@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParamIDs.h"
+#include "ParamRanges.h"
 
 #include <array>
 #include <atomic>
@@ -22,12 +23,12 @@ struct DelayParams
     float lowCutQ = 0.0f, highCutQ = 0.0f, pan = 0.0f;
     float lowCutBlend = 0.0f, highCutBlend = 0.0f;
     int noteIndex = 0;
-    int mode = 1;
+    ParamRanges::PlaybackMode mode = ParamRanges::PlaybackMode::normal;
+    ParamRanges::TimeMode timeMode = ParamRanges::TimeMode::ms;
     int distFunction = 1;
     int diffQuality = 8;
     int pitchShift = 0;
     bool fdbFil = false, postDist = false, pipo = false, mono = false, midSideMode = false;
-    bool msMode = true, syncNormal = false, syncTriplet = false, syncDotted = false;
     bool bypassAll = false;
 
     /** Sets both cutoffs and their blends from raw values in Hz: the filters get the cutoff clamped

@@ -1,9 +1,8 @@
 #include "Filters.h"
 
-void Filters::reset (float newSampleRate, int)
+void Filters::reset (float newSampleRate)
 {
     sampleRate = newSampleRate;
-    numChannels = 2;
     coefficients.fill (0.0f);
 
     for (auto& channelState : state)

@@ -17,7 +17,7 @@ public:
     };
 
     /** Stores the rate, zeroes coefficients and states and forces the next update. Not real-time. */
-    void reset (float newSampleRate, int unusedBlockSize);
+    void reset (float newSampleRate);
 
     /** Recomputes the coefficients when frequency (Hz) or q differ from the cached ones; audio thread. */
     void updateCoefficients (float frequency, float q) noexcept;
@@ -41,7 +41,6 @@ public:
     }
 
     float sampleRate = 44100.0f;
-    int numChannels = 2;
     int type = lowPass;
     float cachedFrequency = 0.0f;
     float cachedQ = 0.0f;

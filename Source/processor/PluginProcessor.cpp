@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include <limits>
+
 VantrelDelayAudioProcessor::VantrelDelayAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -19,7 +21,9 @@ VantrelDelayAudioProcessor::~VantrelDelayAudioProcessor()
 
 const juce::String VantrelDelayAudioProcessor::getName() const { return "Quello"; }
 
-double VantrelDelayAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// Echoes fed back can ring for as long as the feedback holds them: hosts that stop processing a
+// silent track must not cut them off (the VST3 wrapper reports this as an infinite tail).
+double VantrelDelayAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool VantrelDelayAudioProcessor::acceptsMidi() const { return false; }
 bool VantrelDelayAudioProcessor::producesMidi() const { return false; }
 bool VantrelDelayAudioProcessor::isMidiEffect() const { return false; }

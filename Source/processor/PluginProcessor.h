@@ -102,8 +102,6 @@ public:
     bool lockDryWet = false;
 
     std::atomic<float> meterLevelLeft { 0.0f }, meterLevelRight { 0.0f };
-    float processorSampleRate = 44100.0f;
-    bool ready = false;
     std::atomic<bool> loadingState { false };
 
     //== Audio path (ProcessorAudio.cpp) ==========================================

@@ -13,8 +13,6 @@ DelayParams::RawValues VantrelDelayAudioProcessor::cacheRawParameterValues (juce
 void VantrelDelayAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     delay.prepare ((float) sampleRate, getTotalNumOutputChannels());
-    processorSampleRate = (float) sampleRate;
-    ready = true;
     prepared.store (true);
 }
 
@@ -34,7 +32,7 @@ void VantrelDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (!ready)
+    if (!prepared.load (std::memory_order_relaxed))
         return;
 
     const auto numSamples = buffer.getNumSamples();
@@ -43,7 +41,7 @@ void VantrelDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), numChannels); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    delayParams.refresh (rawParameterValues, processorSampleRate);
+    delayParams.refresh (rawParameterValues, delay.sampleRate);
 
     if (auto* playHead = getPlayHead(); playHead != nullptr && delay.getNumOutputChannels() > 0 && numChannels > 0)
     {

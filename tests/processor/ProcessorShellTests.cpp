@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using Layout = juce::AudioProcessor::BusesLayout;
@@ -24,7 +26,7 @@ TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), std::numeric_limits<double>::infinity());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
