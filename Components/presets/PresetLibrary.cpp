@@ -25,9 +25,7 @@ bool naturallyBefore (const juce::String& a, const juce::String& b)
 PresetLibrary::PresetLibrary (const juce::String& productName,
     juce::AudioProcessorValueTreeState& parametersToUse,
     const std::vector<juce::String>& parameterIDsToUse,
-    juce::String& presetNameToUse,
-    juce::String& presetPathToUse,
-    int& presetIdToUse,
+    PresetBookkeeping& bookkeepingToUse,
     const juce::String& pluginVersionToWrite,
     std::function<void()> onPresetChangedToUse,
     const juce::String& attributePrefixToUse)
@@ -37,9 +35,7 @@ PresetLibrary::PresetLibrary (const juce::String& productName,
     , attributePrefix (attributePrefixToUse)
     , parameters (parametersToUse)
     , parameterIDs (parameterIDsToUse)
-    , presetName (presetNameToUse)
-    , presetPath (presetPathToUse)
-    , presetId (presetIdToUse)
+    , bookkeeping (bookkeepingToUse)
     , onPresetChanged (std::move (onPresetChangedToUse))
 {
     userFolder.createDirectory();
@@ -148,9 +144,7 @@ bool PresetLibrary::selectPreset (int number)
     {
         resetToDefaults();
         forgetLoadedPreset();
-        presetId = initNumber;
-        presetName = initName;
-        presetPath = {};
+        bookkeeping.setLoadedPreset ({ initName, {}, initNumber });
         updateModifiedMark();
 
         if (onPresetChanged)
@@ -178,7 +172,7 @@ bool PresetLibrary::selectPreset (int number)
 bool PresetLibrary::loadPresetFile (const juce::File& file)
 {
     const auto index = indexOf (getPresetFiles(), file.getFullPathName());
-    return loadFile (file, index < 0 ? presetId : index + firstFileNumber);
+    return loadFile (file, index < 0 ? bookkeeping.getLoadedPreset().number : index + firstFileNumber);
 }
 
 bool PresetLibrary::loadFile (const juce::File& file, int number)
@@ -199,9 +193,7 @@ bool PresetLibrary::loadFile (const juce::File& file, int number)
 
 void PresetLibrary::adoptPreset (const juce::File& file, const juce::XmlElement& preset, int number)
 {
-    presetId = number;
-    presetName = PresetFile::nameOf (file);
-    presetPath = file.getFullPathName();
+    bookkeeping.setLoadedPreset ({ PresetFile::nameOf (file), file.getFullPathName(), number });
     lastLoadedPreset = preset;
 }
 
@@ -213,6 +205,7 @@ void PresetLibrary::forgetLoadedPreset()
 int PresetLibrary::getPreviousPresetNumber() const
 {
     const auto items = getNumberOfItems();
+    const auto presetId = bookkeeping.getLoadedPreset().number;
 
     if (presetId <= firstFileNumber)
         return items;
@@ -226,6 +219,7 @@ int PresetLibrary::getPreviousPresetNumber() const
 int PresetLibrary::getNextPresetNumber() const
 {
     const auto items = getNumberOfItems();
+    const auto presetId = bookkeeping.getLoadedPreset().number;
 
     if (presetId < initNumber)
         return items;
@@ -263,13 +257,14 @@ bool PresetLibrary::savePreset (const juce::File& target)
 void PresetLibrary::initialize()
 {
     const auto files = getPresetFiles();
+    auto loaded = bookkeeping.getLoadedPreset();
 
     // A file that can no longer be read cannot be the reference of the modified mark.
-    const auto rebind = [this, &files] (int index, bool needsSameName)
+    const auto rebind = [this, &files, &loaded] (int index, bool needsSameName)
     {
         const auto& file = files[(size_t) index];
 
-        if (needsSameName && PresetFile::nameOf (file) != presetName)
+        if (needsSameName && PresetFile::nameOf (file) != loaded.name)
             return false;
 
         const auto preset = PresetFile::read (file);
@@ -277,27 +272,30 @@ void PresetLibrary::initialize()
         if (preset == nullptr)
             return false;
 
-        presetId = index + firstFileNumber;
-        presetName = PresetFile::nameOf (file);
+        loaded.number = index + firstFileNumber;
+        loaded.name = PresetFile::nameOf (file);
         lastLoadedPreset = *preset;
         return true;
     };
 
-    if (presetId == initNumber)
+    if (loaded.number == initNumber)
     {
-        presetName = initName;
-        forgetLoadedPreset();
-        return;
-    }
-
-    const auto index = presetPath.isNotEmpty() ? indexOf (files, presetPath) : presetId - firstFileNumber;
-    const auto isIndex = index >= 0 && index < (int) files.size();
-
-    if (!isIndex || !rebind (index, presetPath.isEmpty()))
-    {
-        presetId = initNumber;
+        loaded.name = initName;
         forgetLoadedPreset();
     }
+    else
+    {
+        const auto index = loaded.path.isNotEmpty() ? indexOf (files, loaded.path) : loaded.number - firstFileNumber;
+        const auto isIndex = index >= 0 && index < (int) files.size();
+
+        if (!isIndex || !rebind (index, loaded.path.isEmpty()))
+        {
+            loaded.number = initNumber;
+            forgetLoadedPreset();
+        }
+    }
+
+    bookkeeping.setLoadedPreset (loaded);
 }
 
 //==============================================================================
@@ -407,11 +405,17 @@ bool PresetLibrary::isModified() const
 
 void PresetLibrary::updatePresetName (bool addMark, bool removeMark)
 {
-    if (addMark && !presetName.endsWith (modifiedMark))
-        presetName += modifiedMark;
+    auto loaded = bookkeeping.getLoadedPreset();
+    const auto marked = loaded.name.endsWith (modifiedMark);
 
-    if (removeMark && presetName.endsWith (modifiedMark))
-        presetName = presetName.dropLastCharacters (1);
+    if (addMark && !marked)
+        loaded.name += modifiedMark;
+    else if (removeMark && marked)
+        loaded.name = loaded.name.dropLastCharacters (1);
+    else
+        return;
+
+    bookkeeping.setLoadedPreset (loaded);
 }
 
 void PresetLibrary::updateModifiedMark()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetBookkeeping.h"
 #include "PresetFile.h"
 
 #include <functional>
@@ -51,21 +52,19 @@ public:
         std::vector<Preset> presets;
     };
 
-    static constexpr int initNumber = 1;
+    static constexpr int initNumber = initPresetNumber;
     static constexpr int firstFileNumber = 2;
-    static constexpr const char* initName = "-init-";
+    static constexpr const char* initName = initPresetName;
     static constexpr const char* userFolderName = "User";
     static constexpr const char* makerFolderName = "Corvalen";
 
-    /** Binds the library to a parameter tree and to one set of bookkeeping fields, which must
-        outlive it. Creates the user folder when it is missing (a failure is ignored).
+    /** Binds the library to a parameter tree and to one set of bookkeeping, which must outlive
+        it. Creates the user folder when it is missing (a failure is ignored).
         onPresetChanged is called after every load of a preset (may be empty). */
     PresetLibrary (const juce::String& productName,
         juce::AudioProcessorValueTreeState& parameters,
         const std::vector<juce::String>& parameterIDs,
-        juce::String& presetName,
-        juce::String& presetPath,
-        int& presetId,
+        PresetBookkeeping& bookkeeping,
         const juce::String& pluginVersion,
         std::function<void()> onPresetChanged,
         const juce::String& attributePrefix);
@@ -168,9 +167,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameters;
     const std::vector<juce::String> parameterIDs;
-    juce::String& presetName;
-    juce::String& presetPath;
-    int& presetId;
+    PresetBookkeeping& bookkeeping;
     std::function<void()> onPresetChanged;
     std::vector<Category> categories;
 };

@@ -4,6 +4,7 @@
 #include "DelayParams.h"
 #include "ParamIDs.h"
 #include "ParamTypes.h"
+#include "SplitTestRecords.h"
 #include "TransportInfo.h"
 #include "gui/ThemeManager.h"
 
@@ -20,17 +21,7 @@ public:
     using MetaParameter = CV::MetaParameter<ParameterBase>;
 
     /** Values of the 36 parameters that make up one A/B side, in their own units. */
-    struct PresetParams
-    {
-        float tape = 0.0f, diffAmt = 0.0f, diffSize = 0.0f, duck = 0.0f, duckAttack = 0.5f, duckRelease = 0.5f;
-        float feedback = 0.5f, modAmt = 0.0f, modRate = 0.0f, timeMs = 1.0f, dry = 1.0f, wet = 1.0f;
-        float distortion = 0.0f, lowCut = 20.0f, highCut = 20000.0f, spread = 0.0f, echoOffset = 0.0f;
-        float frequencyShift = 0.0f, lowCutQ = 0.0f, highCutQ = 0.0f, in = 0.0f, out = 0.0f, pan = 0.0f;
-        int timeNrm = 0, timeTrip = 0, timeDot = 0, mode = 1, distFunction = 1, diffQuality = 8, pitchShift = 0;
-        bool fdbFil = false, postDist = false;
-        bool ms = true, nrm = false, trip = false, dot = false;
-        bool pipo = false, mono = false, midSideMode = false;
-    };
+    using PresetParams = ::PresetParams;
 
     VantrelDelayAudioProcessor();
     ~VantrelDelayAudioProcessor() override;
@@ -89,17 +80,14 @@ public:
     //==============================================================================
     std::atomic<bool> prepared { false };
     std::atomic<bool> uiRefreshRequest { false };
-    PresetParams presetParamsA, presetParamsB;
+    /** The A/B records, the preset each side has loaded and the dry/wet lock, behind one lock. */
+    SplitTestRecords splitTestRecords;
     std::atomic<bool> sideAActive { true };
     std::atomic<bool> resetRequest { false };
     CV::ThemeManager themeManager;
     juce::Random random;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> editorWidth { 880 };
-    int presetIdA = 1, presetIdB = 1;
-    juce::String presetNameA { "-init-" }, presetNameB { "-init-" };
-    juce::String presetPathA, presetPathB;
-    bool lockDryWet = false;
 
     std::atomic<float> meterLevelLeft { 0.0f }, meterLevelRight { 0.0f };
     std::atomic<bool> loadingState { false };
@@ -114,7 +102,7 @@ private:
     static DelayParams::RawValues cacheRawParameterValues (juce::AudioProcessorValueTreeState& tree);
     const DelayParams::RawValues rawParameterValues = cacheRawParameterValues (parameters);
 
-    /** Finishes A/B switches on the message thread: a switch whose request found recordLock
+    /** Finishes A/B switches on the message thread: a switch whose request found the records
         busy on another thread, and, after any switch, the announcement of the record's
         parameters to the host, whose wrapper drops the notifications sent while it delivers
         its own parameter change. Polls atomic flags, so that a request from the audio thread
@@ -140,16 +128,12 @@ private:
     };
 
     void requestSideSwitch();
-    void switchToSelectedSide();
+    void switchToSelectedSide (SplitTestRecords::Contents& records);
     void announceRecordParametersToHost();
     void restoreState (const void* data, int sizeInBytes);
+    /** Completes a state block: the other side's record, the preset bookkeeping and the lock. */
+    void writeRecordsInto (juce::XmlElement& xml, const SplitTestRecords::Contents& records, juce::MemoryBlock& destData) const;
 
-    // Keeps an A/B switch and a state call on different threads from interleaving on the
-    // records, sideAActive and the bookkeeping the state stores. Waited for by the switch on
-    // the message thread and by both state calls (host threads); any other thread, the audio
-    // thread included, only tries it and hands the switch over when it is busy.
-    juce::CriticalSection recordLock;
-    int recordGeneration = 0;            // counts switches and restores, guarded by recordLock
     juce::CriticalSection stateCallLock; // one state call at a time
     SideSwitchFinisher sideSwitchFinisher { *this };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "ParamIDs.h"
+#include "SplitTestRecords.h"
 
 #include <string_view>
 #include <vector>
@@ -10,7 +11,7 @@
     walk the record the same way. */
 namespace PresetParamsFields
 {
-using Record = VantrelDelayAudioProcessor::PresetParams;
+using Record = PresetParams;
 
 template <typename Value>
 struct Field

@@ -43,15 +43,13 @@ std::unique_ptr<CV::PresetLibrary> createLibrary (VantrelDelayAudioProcessor& pr
         productName,
         processor.parameters,
         parameterIDs(),
-        forSideA ? processor.presetNameA : processor.presetNameB,
-        forSideA ? processor.presetPathA : processor.presetPathB,
-        forSideA ? processor.presetIdA : processor.presetIdB,
+        processor.splitTestRecords.bookkeepingOf (forSideA ? SplitTestRecords::Side::a : SplitTestRecords::Side::b),
         pluginVersion,
         [&processor]
         { processor.resetRequest.store (true); },
         attributePrefix);
     library->legacySwitches = timeModeSwitches();
-    library->excludedParameterIDs = exclusionsFor (processor.lockDryWet);
+    library->excludedParameterIDs = exclusionsFor (processor.splitTestRecords.isDryWetLocked());
     return library;
 }
 

@@ -59,25 +59,19 @@ void VantrelDelayAudioProcessor::setPresetParams (const PresetParams& record)
 void VantrelDelayAudioProcessor::requestSideSwitch()
 {
     // The switch runs at once on the thread that changed the side, so that changes the host
-    // sends after it land on the new side. Only the message thread waits for recordLock; any
+    // sends after it land on the new side. Only the message thread waits for the records; any
     // other thread (a host may automate "splitTestingSide" on its audio thread) hands the switch
-    // over to the message thread when a state call holds the lock.
+    // over to the message thread when a state call holds them.
+    const auto switchSides = [this] (SplitTestRecords::Contents& records)
+    { switchToSelectedSide (records); };
+
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        const juce::ScopedLock lock (recordLock);
-        switchToSelectedSide();
-        return;
-    }
-
-    const juce::ScopedTryLock lock (recordLock);
-
-    if (lock.isLocked())
-        switchToSelectedSide();
-    else
+        splitTestRecords.withContents (switchSides);
+    else if (!splitTestRecords.tryWithContents (switchSides))
         sideSwitchFinisher.requestSwitch();
 }
 
-void VantrelDelayAudioProcessor::switchToSelectedSide()
+void VantrelDelayAudioProcessor::switchToSelectedSide (SplitTestRecords::Contents& records)
 {
     // A restore that began while this switch waited has already chosen the side.
     if (loadingState.load())
@@ -92,18 +86,18 @@ void VantrelDelayAudioProcessor::switchToSelectedSide()
 
     if (sideASelected)
     {
-        savePresetParams (presetParamsB);
-        setPresetParams (presetParamsA);
+        savePresetParams (records.recordB);
+        setPresetParams (records.recordA);
     }
     else
     {
-        savePresetParams (presetParamsA);
-        setPresetParams (presetParamsB);
+        savePresetParams (records.recordA);
+        setPresetParams (records.recordB);
     }
 
     uiRefreshRequest.store (true);
     sideAActive.store (sideASelected);
-    ++recordGeneration;
+    ++records.generation;
     sideSwitchFinisher.requestAnnouncement();
 }
 
@@ -133,10 +127,8 @@ VantrelDelayAudioProcessor::SideSwitchFinisher::~SideSwitchFinisher()
 void VantrelDelayAudioProcessor::SideSwitchFinisher::finishPending()
 {
     if (switchPending.exchange (false))
-    {
-        const juce::ScopedLock lock (processor.recordLock);
-        processor.switchToSelectedSide();
-    }
+        processor.splitTestRecords.withContents ([this] (SplitTestRecords::Contents& records)
+            { processor.switchToSelectedSide (records); });
 
     if (announcementPending.exchange (false))
         processor.announceRecordParametersToHost();

@@ -19,8 +19,6 @@ constexpr const char* presetIdBKey = "presetIdB";
 constexpr const char* presetPathAKey = "presetPathA";
 constexpr const char* presetPathBKey = "presetPathB";
 constexpr const char* lockDryWetKey = "lockDryWet";
-constexpr const char* defaultPresetName = "-init-";
-constexpr int defaultPresetId = 1;
 
 // A block without a stored delay time gives the other side 0.5 on the time scale (200 ms).
 constexpr float storedTimeMsDefault = 0.5f;
@@ -287,61 +285,65 @@ void VantrelDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     for (int attempt = 1;; ++attempt)
     {
-        int generationBeforeCopy;
-        {
-            const juce::ScopedLock lock (recordLock);
-            generationBeforeCopy = recordGeneration;
-        }
+        const auto generationBeforeCopy = splitTestRecords.withContents ([] (const SplitTestRecords::Contents& records)
+            { return records.generation; });
 
-        // copyState takes the tree's own lock; recordLock is not held meanwhile, so that a
-        // restore holding the tree's lock never waits on a switch that waits on recordLock.
+        // copyState takes the tree's own lock; the records are not held meanwhile, so that a
+        // restore holding the tree's lock never waits on a switch that waits on the records.
         auto xml = parameters.copyState().createXml();
 
-        const juce::ScopedLock lock (recordLock);
+        const auto copied = splitTestRecords.withContents ([&] (const SplitTestRecords::Contents& records)
+            {
+            if (records.generation != generationBeforeCopy && attempt < maximumCopyAttempts)
+                return false;
 
-        if (recordGeneration != generationBeforeCopy && attempt < maximumCopyAttempts)
-            continue;
+            if (xml != nullptr)
+                writeRecordsInto (*xml, records, destData);
 
-        if (xml == nullptr)
+            return true; });
+
+        if (copied)
             return;
-
-        // A switch handed over to the message thread may not have happened yet: the block
-        // stores the side the live values belong to.
-        for (auto* child : xml->getChildIterator())
-            if (child->getStringAttribute (idAttribute) == ParamIDs::splitTestingSide)
-                child->setAttribute (valueAttribute, sideAActive.load() ? 0 : 1);
-
-        const auto& record = sideAActive.load() ? presetParamsB : presetParamsA;
-
-        using namespace PresetParamsFields;
-
-        for (const auto& field : floats)
-            xml->setAttribute (recordKey (field.id), (double) (record.*field.member));
-
-        for (const auto& field : ints)
-            xml->setAttribute (recordKey (field.id), record.*field.member);
-
-        const auto writeSwitches = [&] (const auto& fields)
-        {
-            for (const auto& field : fields)
-                xml->setAttribute (recordKey (field.id), record.*field.member ? 1 : 0);
-        };
-
-        writeSwitches (switchesBeforeTimeMode);
-        writeSwitches (timeModeFlags);
-        writeSwitches (switchesAfterTimeMode);
-
-        xml->setAttribute (presetNameAKey, presetNameA);
-        xml->setAttribute (presetNameBKey, presetNameB);
-        xml->setAttribute (presetIdAKey, presetIdA);
-        xml->setAttribute (presetIdBKey, presetIdB);
-        xml->setAttribute (presetPathAKey, presetPathA);
-        xml->setAttribute (presetPathBKey, presetPathB);
-        xml->setAttribute (lockDryWetKey, lockDryWet ? 1 : 0);
-
-        copyXmlToBinary (*xml, destData);
-        return;
     }
+}
+
+void VantrelDelayAudioProcessor::writeRecordsInto (juce::XmlElement& xml, const SplitTestRecords::Contents& records, juce::MemoryBlock& destData) const
+{
+    // A switch handed over to the message thread may not have happened yet: the block
+    // stores the side the live values belong to.
+    for (auto* child : xml.getChildIterator())
+        if (child->getStringAttribute (idAttribute) == ParamIDs::splitTestingSide)
+            child->setAttribute (valueAttribute, sideAActive.load() ? 0 : 1);
+
+    const auto& record = sideAActive.load() ? records.recordB : records.recordA;
+
+    using namespace PresetParamsFields;
+
+    for (const auto& field : floats)
+        xml.setAttribute (recordKey (field.id), (double) (record.*field.member));
+
+    for (const auto& field : ints)
+        xml.setAttribute (recordKey (field.id), record.*field.member);
+
+    const auto writeSwitches = [&] (const auto& fields)
+    {
+        for (const auto& field : fields)
+            xml.setAttribute (recordKey (field.id), record.*field.member ? 1 : 0);
+    };
+
+    writeSwitches (switchesBeforeTimeMode);
+    writeSwitches (timeModeFlags);
+    writeSwitches (switchesAfterTimeMode);
+
+    xml.setAttribute (presetNameAKey, records.presetA.name);
+    xml.setAttribute (presetNameBKey, records.presetB.name);
+    xml.setAttribute (presetIdAKey, records.presetA.number);
+    xml.setAttribute (presetIdBKey, records.presetB.number);
+    xml.setAttribute (presetPathAKey, records.presetA.path);
+    xml.setAttribute (presetPathBKey, records.presetB.path);
+    xml.setAttribute (lockDryWetKey, records.lockDryWet ? 1 : 0);
+
+    copyXmlToBinary (xml, destData);
 }
 
 void VantrelDelayAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -370,19 +372,14 @@ void VantrelDelayAudioProcessor::restoreState (const void* data, int sizeInBytes
     const auto selection = readStoredSelection (state, parameters);
     makeParameterChildrenSound (state, parameters);
 
-    {
-        const juce::ScopedLock lock (recordLock);
-
-        presetNameA = xml->getStringAttribute (presetNameAKey, defaultPresetName);
-        presetNameB = xml->getStringAttribute (presetNameBKey, defaultPresetName);
-        presetIdA = xml->getIntAttribute (presetIdAKey, defaultPresetId);
-        presetIdB = xml->getIntAttribute (presetIdBKey, defaultPresetId);
-        presetPathA = xml->getStringAttribute (presetPathAKey);
-        presetPathB = xml->getStringAttribute (presetPathBKey);
-        lockDryWet = xml->getBoolAttribute (lockDryWetKey, false);
+    splitTestRecords.withContents ([&] (SplitTestRecords::Contents& records)
+        {
+        records.presetA = { xml->getStringAttribute (presetNameAKey, CV::initPresetName), xml->getStringAttribute (presetPathAKey), xml->getIntAttribute (presetIdAKey, CV::initPresetNumber) };
+        records.presetB = { xml->getStringAttribute (presetNameBKey, CV::initPresetName), xml->getStringAttribute (presetPathBKey), xml->getIntAttribute (presetIdBKey, CV::initPresetNumber) };
+        records.lockDryWet = xml->getBoolAttribute (lockDryWetKey, false);
 
         sideAActive.store (selection.side == 0);
-        auto& record = sideAActive.load() ? presetParamsB : presetParamsA;
+        auto& record = sideAActive.load() ? records.recordB : records.recordA;
 
         PresetParams defaults;
         defaults.timeMs = storedTimeMsDefault;
@@ -413,8 +410,7 @@ void VantrelDelayAudioProcessor::restoreState (const void* data, int sizeInBytes
         readSwitches (timeModeFlags);
         readSwitches (switchesAfterTimeMode);
 
-        ++recordGeneration;
-    }
+        ++records.generation; });
 
     parameters.replaceState (state);
 

@@ -1,35 +1,15 @@
 #include "PluginProcessor.h"
 #include "ProcessorPresets.h"
 #include "QuelloVersion.h"
+#include "ScopedDataHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
-#include <unistd.h>
 
 namespace
 {
 using Attributes = std::map<juce::String, juce::String>;
-
-/** Points XDG_DATA_HOME and HOME at a fresh temporary folder for one test, so nothing touches
-    the real home folders. */
-class ScopedDataHome
-{
-public:
-    // CTest runs tests as parallel processes: the process ID keeps their folders apart.
-    ScopedDataHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quello-preset-test-" + juce::String (getpid()), {}, false))
-    {
-        folder.createDirectory();
-        setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedDataHome() { folder.deleteRecursively(); }
-
-    const juce::File folder;
-};
 
 void writePreset (const juce::File& file, const Attributes& attributes)
 {
@@ -144,7 +124,7 @@ TEST_F (PresetTest, FileVersionsAndAttributeValuesLoadAsDocumented)
 TEST_F (PresetTest, DryWetLockKeepsDryAndWetButInitResetsEverything)
 {
     writePreset (root.getChildFile ("Mixing/Full.cvpreset"), { { "preset_dry", "1" }, { "preset_wet", "1" }, { "preset_feedback", "0.8" } });
-    processor.lockDryWet = true;
+    processor.splitTestRecords.setDryWetLocked (true);
     library = ProcessorPresets::createLiveSideLibrary (processor);
     processor.setParamValue (ParamIDs::dry, 0.3f);
     processor.setParamValue (ParamIDs::wet, 0.4f);
@@ -154,7 +134,7 @@ TEST_F (PresetTest, DryWetLockKeepsDryAndWetButInitResetsEverything)
     EXPECT_NEAR (valueOf (processor, ParamIDs::dry), 0.3f, 1.0e-6);
     EXPECT_NEAR (valueOf (processor, ParamIDs::wet), 0.4f, 1.0e-6);
     EXPECT_NEAR (valueOf (processor, ParamIDs::feedback), 0.8f, 1.0e-6);
-    EXPECT_EQ (processor.presetNameA, "Full*");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Full*");
 
     processor.setParamValue (ParamIDs::mode, 5.0f);
     ASSERT_TRUE (library->selectPreset (1));
@@ -165,8 +145,8 @@ TEST_F (PresetTest, DryWetLockKeepsDryAndWetButInitResetsEverything)
         EXPECT_EQ (valueOf (processor, id.toRawUTF8()), parameter->convertFrom0to1 (parameter->getDefaultValue())) << id;
     }
 
-    EXPECT_EQ (processor.presetNameA, "-init-");
-    EXPECT_TRUE (processor.presetPathA.isEmpty());
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "-init-");
+    EXPECT_TRUE (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).path.isEmpty());
 }
 
 TEST_F (PresetTest, ModifiedMarkFollowsChangesBeyondATolerance)
@@ -174,19 +154,19 @@ TEST_F (PresetTest, ModifiedMarkFollowsChangesBeyondATolerance)
     writePreset (root.getChildFile ("Mixing/Bright.cvpreset"),
         { { "plugin_version", "1.3.1" }, { "preset_highCut", "15000.3" }, { "preset_lowCut", "19876.5" }, { "preset_spread", "0.005" }, { "preset_mode", "2.4" } });
     ASSERT_TRUE (library->selectPreset (2));
-    EXPECT_EQ (processor.presetNameA, "Bright");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Bright");
 
     processor.setParamValue (ParamIDs::feedback, 0.5005f);
     library->updateModifiedMark();
-    EXPECT_EQ (processor.presetNameA, "Bright");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Bright");
 
     processor.setParamValue (ParamIDs::feedback, 0.502f);
     library->updateModifiedMark();
-    EXPECT_EQ (processor.presetNameA, "Bright*");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Bright*");
 
     processor.setParamValue (ParamIDs::feedback, 0.5f);
     library->updateModifiedMark();
-    EXPECT_EQ (processor.presetNameA, "Bright");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Bright");
 }
 
 TEST_F (PresetTest, LoadingRaisesResetRequestAndWritesTheLiveSide)
@@ -199,10 +179,10 @@ TEST_F (PresetTest, LoadingRaisesResetRequestAndWritesTheLiveSide)
     ASSERT_TRUE (library->selectPreset (2));
 
     EXPECT_TRUE (processor.resetRequest.load());
-    EXPECT_EQ (processor.presetNameB, "Side");
-    EXPECT_EQ (processor.presetIdB, 2);
-    EXPECT_EQ (processor.presetPathB, root.getChildFile ("Mixing/Side.cvpreset").getFullPathName());
-    EXPECT_EQ (processor.presetNameA, "-init-");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::b).name, "Side");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::b).number, 2);
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::b).path, root.getChildFile ("Mixing/Side.cvpreset").getFullPathName());
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "-init-");
 }
 
 //==============================================================================
@@ -291,9 +271,7 @@ TEST_F (PresetFolderTest, NumberingSteppingAndRestoringFollowTheRules)
 
     for (const auto& row : rows)
     {
-        processor.presetIdA = row.startId;
-        processor.presetNameA = row.startName;
-        processor.presetPathA = row.startPath;
+        processor.splitTestRecords.setLoadedPreset (SplitTestRecords::Side::a, { row.startName, row.startPath, row.startId });
         library->lastLoadedPreset = juce::XmlElement ("lastLoadedPreset");
 
         switch (row.action)
@@ -312,8 +290,8 @@ TEST_F (PresetFolderTest, NumberingSteppingAndRestoringFollowTheRules)
                 break;
         }
 
-        EXPECT_EQ (processor.presetIdA, row.expectedId) << row.what;
-        EXPECT_EQ (processor.presetNameA, row.expectedName) << row.what;
+        EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).number, row.expectedId) << row.what;
+        EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, row.expectedName) << row.what;
         EXPECT_EQ (library->lastLoadedPreset.hasAttribute ("preset_feedback"), row.expectsLoadedPreset) << row.what;
 
         if (row.action != Action::initialize)
@@ -351,9 +329,9 @@ TEST_F (PresetFolderTest, UnreadableOrUnparsableFilesChangeNothing)
         EXPECT_FALSE (library->loadPresetFile (bad)) << what;
         EXPECT_FALSE (library->selectPreset (3)) << what;
 
-        EXPECT_EQ (processor.presetIdA, 3) << what;
-        EXPECT_EQ (processor.presetNameA, "Preset 10") << what;
-        EXPECT_EQ (processor.presetPathA, pathOf ("Ambient/Preset 10.cvpreset")) << what;
+        EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).number, 3) << what;
+        EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Preset 10") << what;
+        EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).path, pathOf ("Ambient/Preset 10.cvpreset")) << what;
         EXPECT_NEAR (library->lastLoadedPreset.getDoubleAttribute ("preset_feedback"), valueOf (processor, ParamIDs::feedback), 1.0e-6) << what;
         EXPECT_NEAR (valueOf (processor, ParamIDs::tape), 0.6f, 1.0e-6) << what;
         EXPECT_FALSE (processor.resetRequest.load()) << what;
@@ -368,9 +346,9 @@ TEST_F (PresetFolderTest, SavingAddsTheExtensionAndAFailedSaveKeepsTheOldFile)
 
     const auto saved = library->userFolder.getChildFile ("Big Room.cvpreset");
     EXPECT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (processor.presetNameA, "Big Room");
-    EXPECT_EQ (processor.presetIdA, 6);
-    EXPECT_EQ (processor.presetPathA, saved.getFullPathName());
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).name, "Big Room");
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).number, 6);
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).path, saved.getFullPathName());
     EXPECT_EQ (library->getNumberOfItems(), 6);
 
     // Block the temporary file with a folder: writing fails whatever the user's rights are.

@@ -94,12 +94,13 @@ inline juce::String describeEverything (VantrelDelayAudioProcessor& processor)
     for (const auto* parameterID : ParamIDs::all)
         parts.add (juce::String (parameterID) + "=" + juce::String (processor.parameters.getRawParameterValue (parameterID)->load(), exactDecimals));
 
+    const auto records = processor.splitTestRecords.copy();
     parts.add ("sideAActive=" + juce::String ((int) processor.sideAActive.load()));
-    parts.add ("A[" + describe (processor.presetParamsA) + "]");
-    parts.add ("B[" + describe (processor.presetParamsB) + "]");
-    parts.add (processor.presetNameA + "|" + processor.presetNameB + "|" + juce::String (processor.presetIdA) + "|"
-        + juce::String (processor.presetIdB) + "|" + processor.presetPathA + "|" + processor.presetPathB + "|"
-        + juce::String ((int) processor.lockDryWet));
+    parts.add ("A[" + describe (records.recordA) + "]");
+    parts.add ("B[" + describe (records.recordB) + "]");
+    parts.add (records.presetA.name + "|" + records.presetB.name + "|" + juce::String (records.presetA.number) + "|"
+        + juce::String (records.presetB.number) + "|" + records.presetA.path + "|" + records.presetB.path + "|"
+        + juce::String ((int) records.lockDryWet));
     return parts.joinIntoString ("\n");
 }
 
@@ -117,15 +118,17 @@ inline void expectSameSettings (VantrelDelayAudioProcessor& actual, VantrelDelay
             parameterID);
 
     using namespace PresetParamsFields;
+    auto actualRecords = actual.splitTestRecords.copy();
+    auto expectedRecords = expected.splitTestRecords.copy();
 
-    for (const auto* side : { "A", "B" })
+    for (const auto side : { SplitTestRecords::Side::a, SplitTestRecords::Side::b })
     {
-        const bool isA = juce::String (side) == "A";
-        const auto& actualRecord = isA ? actual.presetParamsA : actual.presetParamsB;
-        const auto& expectedRecord = isA ? expected.presetParamsA : expected.presetParamsB;
+        const juce::String sideName = side == SplitTestRecords::Side::a ? "A" : "B";
+        const auto& actualRecord = actualRecords.record (side);
+        const auto& expectedRecord = expectedRecords.record (side);
 
         for (const auto& field : floats)
-            expectNear (actualRecord.*field.member, expectedRecord.*field.member, side + juce::String (field.id));
+            expectNear (actualRecord.*field.member, expectedRecord.*field.member, sideName + field.id);
 
         auto withoutFloats = [] (VantrelDelayAudioProcessor::PresetParams record)
         {
@@ -135,15 +138,15 @@ inline void expectSameSettings (VantrelDelayAudioProcessor& actual, VantrelDelay
             return describe (record);
         };
 
-        EXPECT_EQ (withoutFloats (actualRecord), withoutFloats (expectedRecord)) << side;
+        EXPECT_EQ (withoutFloats (actualRecord), withoutFloats (expectedRecord)) << sideName;
+
+        const auto& actualPreset = actualRecords.preset (side);
+        const auto& expectedPreset = expectedRecords.preset (side);
+        EXPECT_EQ (actualPreset.name, expectedPreset.name) << sideName;
+        EXPECT_EQ (actualPreset.number, expectedPreset.number) << sideName;
+        EXPECT_EQ (actualPreset.path, expectedPreset.path) << sideName;
     }
 
     EXPECT_EQ (actual.sideAActive.load(), expected.sideAActive.load());
-    EXPECT_EQ (actual.presetNameA, expected.presetNameA);
-    EXPECT_EQ (actual.presetNameB, expected.presetNameB);
-    EXPECT_EQ (actual.presetIdA, expected.presetIdA);
-    EXPECT_EQ (actual.presetIdB, expected.presetIdB);
-    EXPECT_EQ (actual.presetPathA, expected.presetPathA);
-    EXPECT_EQ (actual.presetPathB, expected.presetPathB);
-    EXPECT_EQ (actual.lockDryWet, expected.lockDryWet);
+    EXPECT_EQ (actualRecords.lockDryWet, expectedRecords.lockDryWet);
 }

@@ -152,7 +152,7 @@ TEST_F (SplitTestTest, BypassStaysAcrossSwitches)
 
 TEST_F (SplitTestTest, TheDryWetLockDoesNotAffectSwitching)
 {
-    processor.lockDryWet = true;
+    processor.splitTestRecords.setDryWetLocked (true);
     set (ParamIDs::dry, 0.3f);
     set (ParamIDs::wet, 0.4f);
     selectSide (1);
@@ -167,7 +167,7 @@ TEST_F (SplitTestTest, TheDryWetLockDoesNotAffectSwitching)
 TEST_F (SplitTestTest, ASideChangeDuringARestoreOnlyChangesTheParameter)
 {
     apply (settingA);
-    const auto recordsBefore = describe (processor.presetParamsA) + describe (processor.presetParamsB);
+    const auto recordsBefore = describe (processor.splitTestRecords.copy().recordA) + describe (processor.splitTestRecords.copy().recordB);
 
     processor.loadingState.store (true);
     selectSide (1);
@@ -175,7 +175,7 @@ TEST_F (SplitTestTest, ASideChangeDuringARestoreOnlyChangesTheParameter)
 
     EXPECT_EQ (valueOf (ParamIDs::splitTestingSide), 1.0f);
     EXPECT_TRUE (processor.sideAActive.load());
-    EXPECT_EQ (describe (processor.presetParamsA) + describe (processor.presetParamsB), recordsBefore);
+    EXPECT_EQ (describe (processor.splitTestRecords.copy().recordA) + describe (processor.splitTestRecords.copy().recordB), recordsBefore);
     expectSetting (settingA);
 }
 
@@ -203,7 +203,7 @@ TEST_F (SplitTestTest, ASwitchAndBackOnAnotherThreadKeepBothSettings)
 
     EXPECT_TRUE (processor.sideAActive.load());
     expectSetting (settingA);
-    EXPECT_NEAR (processor.presetParamsB.feedback, 0.9f, valueTolerance);
+    EXPECT_NEAR (processor.splitTestRecords.copy().recordB.feedback, 0.9f, valueTolerance);
 }
 
 namespace

@@ -34,9 +34,11 @@ std::vector<juce::MemoryBlock> validBlocks()
     busy.randomizeParameters();
     busy.setParamValue (ParamIDs::splitTestingSide, 1.0f);
     busy.randomizeParameters();
-    busy.presetNameA = "Wide <Wash> & \"Echo\"";
-    busy.presetPathB = "/presets/User/Ünïcode.cvpreset";
-    busy.lockDryWet = true;
+    busy.splitTestRecords.withContents ([&] (auto& records)
+        { records.presetA.name = "Wide <Wash> & \"Echo\""; });
+    busy.splitTestRecords.withContents ([&] (auto& records)
+        { records.presetB.path = "/presets/User/Ünïcode.cvpreset"; });
+    busy.splitTestRecords.setDryWetLocked (true);
     busy.getStateInformation (block);
     blocks.push_back (block);
 

@@ -79,7 +79,7 @@ TEST_F (StateTest, ASideBSaveStoresSideAsRecordAndRestoresWithoutApplyingIt)
     VantrelDelayAudioProcessor restored;
     restore (restored, block);
     EXPECT_FALSE (restored.sideAActive.load());
-    EXPECT_NEAR (restored.presetParamsA.feedback, 0.8f, 1e-6f);
+    EXPECT_NEAR (restored.splitTestRecords.copy().recordA.feedback, 0.8f, 1e-6f);
     EXPECT_NEAR (valueOf (restored, ParamIDs::feedback), 0.2f, 1e-6f);
     EXPECT_EQ (valueOf (restored, ParamIDs::splitTestingSide), 1.0f);
 }
@@ -103,13 +103,14 @@ TEST_F (StateTest, BooleanChildrenAfterATimeModeChildAreIgnored)
 
 TEST_F (StateTest, ABlockWithoutRecordAttributesGivesTheReadingDefaults)
 {
-    processor.presetParamsB.feedback = 0.9f;
+    processor.splitTestRecords.withContents ([&] (auto& records)
+        { records.recordB.feedback = 0.9f; });
     restoreInto (blockOf (paramsWith ({ { "feedback", "0.3" } })));
 
     Record expected;
     expected.timeMs = 0.5f;
-    EXPECT_EQ (describe (processor.presetParamsB), describe (expected));
-    EXPECT_TRUE (processor.presetParamsB.ms);
+    EXPECT_EQ (describe (processor.splitTestRecords.copy().recordB), describe (expected));
+    EXPECT_TRUE (processor.splitTestRecords.copy().recordB.ms);
     EXPECT_NEAR (valueOf (ParamIDs::feedback), 0.3f, 1e-6f);
 }
 
@@ -133,8 +134,9 @@ TEST_F (StateTest, RejectedBlocksChangeNothing)
 {
     set (ParamIDs::feedback, 0.7f);
     set (ParamIDs::splitTestingSide, 1.0f);
-    processor.presetNameA = "Kept";
-    processor.lockDryWet = true;
+    processor.splitTestRecords.withContents ([&] (auto& records)
+        { records.presetA.name = "Kept"; });
+    processor.splitTestRecords.setDryWetLocked (true);
     const auto before = describeEverything (processor);
 
     const auto valid = blockOf (paramsWith ({ { "feedback", "0.1" } }));
@@ -207,10 +209,10 @@ TEST_F (StateTest, NumbersThatAreNotFiniteReadAsZeroThenClamped)
     EXPECT_EQ (valueOf (ParamIDs::pan), -1.0f);
     EXPECT_EQ (valueOf (ParamIDs::timeMode), 0.0f);
     EXPECT_TRUE (processor.sideAActive.load());
-    EXPECT_EQ (processor.presetParamsB.feedback, 0.0f);
-    EXPECT_EQ (processor.presetParamsB.lowCut, 20.0f);
-    EXPECT_EQ (processor.presetParamsB.highCut, 20000.0f);
-    EXPECT_EQ (processor.presetParamsB.mode, 7);
+    EXPECT_EQ (processor.splitTestRecords.copy().recordB.feedback, 0.0f);
+    EXPECT_EQ (processor.splitTestRecords.copy().recordB.lowCut, 20.0f);
+    EXPECT_EQ (processor.splitTestRecords.copy().recordB.highCut, 20000.0f);
+    EXPECT_EQ (processor.splitTestRecords.copy().recordB.mode, 7);
 
     for (const auto* parameterID : ParamIDs::all)
         EXPECT_TRUE (std::isfinite (valueOf (parameterID))) << parameterID;
@@ -260,13 +262,9 @@ TEST_F (StateTest, EverythingSurvivesSaveNewInstanceRestore)
             parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
     }
 
-    processor.presetNameA = "Tape Wash";
-    processor.presetNameB = "Ping <&> \"Pong\"";
-    processor.presetIdA = 7;
-    processor.presetIdB = 12;
-    processor.presetPathA = "/presets/Factory/Tape Wash.cvpreset";
-    processor.presetPathB = "/home/someone/Ünïcode/Ping.cvpreset";
-    processor.lockDryWet = true;
+    processor.splitTestRecords.setLoadedPreset (SplitTestRecords::Side::a, { "Tape Wash", "/presets/Factory/Tape Wash.cvpreset", 7 });
+    processor.splitTestRecords.setLoadedPreset (SplitTestRecords::Side::b, { "Ping <&> \"Pong\"", "/home/someone/Ünïcode/Ping.cvpreset", 12 });
+    processor.splitTestRecords.setDryWetLocked (true);
 
     VantrelDelayAudioProcessor restored;
     restore (restored, saved (processor));
