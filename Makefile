@@ -57,7 +57,7 @@ golden: build
 icons: configure
 	@cmake --build $(BUILD_DIR) --target quello-icon-data
 	@$(BUILD_DIR)/tools/quello-icon-data Resources/icons/Icons.txt Components/gui
-	@clang-format -i Components/gui/PathDatas.h Components/gui/PathDatas.cpp
+	@clang-format-14 -i Components/gui/PathDatas.h Components/gui/PathDatas.cpp
 
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     juce-modules-source cmake ninja-build g++ pkg-config ccache make
     libxcursor-dev libfreetype-dev libasound2-dev libflac-dev
-    libgtest-dev clang-format
+    libgtest-dev clang-format-14
     lilv-utils lv2-dev sordi xvfb x11-utils imagemagick sox binutils
 )
 
