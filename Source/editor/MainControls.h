@@ -23,6 +23,10 @@ public:
     /** Puts the help text of every control into its "description" property. */
     void setupDescriptions();
 
+    /** Shows the knob of a time mode alone and lets only it take clicks; a value outside
+        0 to 3 shows the milliseconds knob. */
+    void showTimeKnob (int timeMode);
+
     dBMeter leftMeter;
     dBMeter rightMeter;
     juce::Label resonanceLabel;
@@ -55,7 +59,6 @@ private:
     /** The six labels, whose text takes the theme's text colour. */
     std::array<juce::Label*, 6> labels();
 
-    void showTimeKnob (int timeMode);
     void initKnobs();
     void attachControls();
 
