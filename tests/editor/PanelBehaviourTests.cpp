@@ -319,7 +319,7 @@ TEST_F (Panels, ArrowKeysAndWheelStepAsGesturesAndControlsTellTheirNameAndValue)
 
     // The framework's accessibility value of a slider is this text; its handler itself only
     // exists for a component on a window.
-    const auto& feedback = mainControls.feedback.slider;
+    auto& feedback = mainControls.feedback.slider;
     EXPECT_EQ (feedback.getTextFromValue (feedback.getValue()), textOf (ParamIDs::feedback));
 }
 
