@@ -68,10 +68,14 @@ ArcSlider::ArcSlider()
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setLookAndFeel (&look);
     addAndMakeVisible (slider);
+
+    // The slider fills the knob, so the knob hears about the mouse through it.
+    slider.addMouseListener (this, false);
 }
 
 ArcSlider::~ArcSlider()
 {
+    slider.removeMouseListener (this);
     attachment.reset();
     slider.setLookAndFeel (nullptr);
 }
@@ -82,10 +86,34 @@ void ArcSlider::init (const juce::String& parameterID, juce::AudioProcessorValue
     look.labelFunction = std::move (labelFunction);
     look.arcFromTop = arcFromTop;
 
-    if (tree != nullptr)
+    if (tree == nullptr)
+        return;
+
+    if (auto* parameter = tree->getParameter (parameterID))
+    {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (*tree, parameterID, slider);
+        slider.describeParameter (*parameter);
+    }
 }
 
 void ArcSlider::resized() { slider.setBounds (getLocalBounds()); }
+
+void ArcSlider::setHovered (bool isHovered)
+{
+    if (hovered != isHovered)
+    {
+        hovered = isHovered;
+        slider.repaint();
+    }
+}
+
+void ArcSlider::setDragged (bool isDragged)
+{
+    if (dragged != isDragged)
+    {
+        dragged = isDragged;
+        slider.repaint();
+    }
+}
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fonts.h"
+#include "ParameterSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,16 +50,29 @@ public:
     ArcSlider();
     ~ArcSlider() override;
 
-    /** Attaches the knob to a parameter; labelFunction fills the caption at every paint. */
+    /** Attaches the knob to a parameter; labelFunction fills the caption at every paint.
+        A double-click returns the knob to the parameter's default. */
     void init (const juce::String& parameterID, juce::AudioProcessorValueTreeState* tree,
         std::function<void (juce::String&)> labelFunction, bool arcFromTop);
 
     void resized() override;
 
+    /** True while the mouse is over the knob or drags it: captions then show the value. */
+    bool isHoveredOrDragged() const noexcept { return hovered || dragged; }
+
+    void mouseEnter (const juce::MouseEvent&) override { setHovered (true); }
+    void mouseExit (const juce::MouseEvent&) override { setHovered (false); }
+    void mouseDown (const juce::MouseEvent&) override { setDragged (true); }
+    void mouseUp (const juce::MouseEvent&) override { setDragged (false); }
+
     SliderLook look;
-    juce::Slider slider;
+    ParameterSlider slider;
 
 private:
+    void setHovered (bool isHovered);
+    void setDragged (bool isDragged);
+
+    bool hovered = false, dragged = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArcSlider)

@@ -8,6 +8,9 @@
 #include "editor/ComboBoxLook.h"
 #include "editor/ControlLooks.h"
 #include "editor/Fonts.h"
+#include "editor/MainControls.h"
+#include "editor/ModeSelectBar.h"
+#include "editor/TitleBar.h"
 #include "editor/dBMeter.h"
 #include "gui/ArcSlider.h"
 #include "gui/CVLogo.h"
@@ -25,6 +28,7 @@ constexpr int captionHeight = 18;
 constexpr int columns = 8;
 constexpr int contactSheetColumns = 3;
 constexpr float contactSheetScale = 0.5f;
+constexpr int darkThemeIndex = 2; // "Haunted": light text on a near-black background
 
 /** Counts the typeface lookups of texts whose font was not built on the embedded face. */
 struct SystemFontTripwire : public juce::LookAndFeel_V4
@@ -424,6 +428,38 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
+/** Paints a panel on the theme's background at the size it has in a window of the given width. */
+juce::Image paintPanel (VantrelDelayAudioProcessor& processor, juce::Component& panel, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (processor.themeManager.getCurrentTheme().background);
+    paintComponent (g, panel, { 0, 0, width, height });
+    return image;
+}
+
+/** The three panels at their sizes in an 880 x 586 and a 1500 x 1000 window. */
+bool writePanels (VantrelDelayAudioProcessor& processor, const juce::File& folder, const juce::String& prefix)
+{
+    MainControls controls (processor);
+    ModeSelectBar modeBar (processor);
+    TitleBar titleBar (processor);
+    const std::tuple<juce::Component*, const char*, juce::Rectangle<int>, juce::Rectangle<int>> panels[] = {
+        { &controls, "main-controls", { 836, 302 }, { 1424, 514 } },
+        { &modeBar, "mode-select-bar", { 880, 42 }, { 1500, 72 } },
+        { &titleBar, "title-bar", { 852, 90 }, { 1450, 152 } },
+    };
+    auto written = true;
+
+    for (const auto& [panel, name, small, large] : panels)
+        for (const auto& [size, window] : { std::pair<juce::Rectangle<int>, const char*> { small, "880" }, { large, "1500" } })
+            written = writePng (paintPanel (processor, *panel, size.getWidth(), size.getHeight()),
+                          folder.getChildFile (prefix + "-" + name + "-" + window + ".png"))
+                && written;
+
+    return written;
+}
+
 juce::Image contactSheet (const std::vector<juce::Image>& sheets)
 {
     const auto width = (int) ((float) sheets.front().getWidth() * contactSheetScale);
@@ -490,6 +526,14 @@ int main (int argc, char** argv)
             juce::String ("Default theme, mode ") + modeNames[mode - 1]);
 
     written = writePng (contactSheet (sheets), folder.getChildFile ("contact-sheet.png")) && written;
+
+    // The panels in the first theme, in the normal and the chaos mode, and in a dark theme.
+    for (const auto& [themeIndex, mode, prefix] : { std::tuple<int, int, const char*> { 0, 1, "panels-theme-01-normal" }, { 0, 4, "panels-theme-01-chaos" }, { darkThemeIndex, 1, "panels-dark" } })
+    {
+        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.setParamValue (ParamIDs::mode, (float) mode);
+        written = writePanels (processor, folder, prefix) && written;
+    }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     std::cout << "wrote " << sheets.size() << " sheets and contact-sheet.png to " << folder.getFullPathName() << "\n";

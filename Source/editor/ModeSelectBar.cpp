@@ -1,0 +1,136 @@
+#include "ModeSelectBar.h"
+
+#include "Fonts.h"
+#include "PluginProcessor.h"
+#include "gui/ParameterSlider.h"
+
+namespace
+{
+// Proportions of the bar, as divisors of the length they cut.
+constexpr int sideMarginDivisor = 40;
+constexpr float boxSectionDivisor = 3.2f;  // the mode and the distortion sections, of the bar
+constexpr int sectionInsetDivisor = 20;    // of the section's own width
+constexpr int labelShareDivisor = 3;       // the label takes a third of its section
+constexpr float childMarginDivisor = 4.8f; // above and below every child, of the height
+constexpr float toggleInset = 0.125f;      // of the toggle's section, on each side
+constexpr int toggleShiftDivisor = 15;     // the toggles move towards each other, of their width
+constexpr float labelFontDivisor = 1.1f;   // of the children's height
+constexpr float cornerDivisor = 5.0f;      // of the bar's height
+
+void fillBox (juce::ComboBox& box, const juce::StringArray& names, const juce::RangedAudioParameter& parameter)
+{
+    const auto count = juce::jmin ((int) parameter.getNormalisableRange().end, names.size());
+
+    for (int i = 0; i < count; ++i)
+        box.addItem (names[i], i + 1);
+}
+
+void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
+}
+
+ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
+    : audioProcessor (&processor)
+    , comboBoxLook (processor)
+{
+    const auto& theme = processor.themeManager.getCurrentTheme();
+
+    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &modeLabel, "Mode" }, { &distLabel, "Dist" } })
+    {
+        label->setText (text, juce::dontSendNotification);
+        label->setColour (juce::Label::textColourId, theme.background);
+        label->setJustificationType (juce::Justification::centred);
+    }
+
+    auto& tree = processor.parameters;
+    fillBox (modeBox, modeNames, *tree.getParameter (ParamIDs::mode));
+    fillBox (distFunctionBox, distFunctionNames, *tree.getParameter (ParamIDs::distFunction));
+
+    modeBox.setComponentID ("Mode");
+    distFunctionBox.setComponentID ("DistFunction");
+    fdbFilButton.setComponentID ("Fdb Fil");
+    postDistButton.setComponentID ("Post Dist");
+    buttonsLook.processor = &processor;
+
+    for (auto* box : { &modeBox, &distFunctionBox })
+        box->setLookAndFeel (&comboBoxLook);
+
+    for (auto* button : { &fdbFilButton, &postDistButton })
+        button->setLookAndFeel (&buttonsLook);
+
+    using Attachments = juce::AudioProcessorValueTreeState;
+    modeAttachment = std::make_unique<Attachments::ComboBoxAttachment> (tree, ParamIDs::mode, modeBox);
+    distFunctionAttachment = std::make_unique<Attachments::ComboBoxAttachment> (tree, ParamIDs::distFunction, distFunctionBox);
+    fdbFilAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::fdbFil, fdbFilButton);
+    postDistAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::postDist, postDistButton);
+
+    // Titles for keyboard and assistive tools: the parameters' names.
+    const std::pair<juce::Component*, const char*> titled[] = {
+        { &modeBox, ParamIDs::mode }, { &distFunctionBox, ParamIDs::distFunction }, { &fdbFilButton, ParamIDs::fdbFil }, { &postDistButton, ParamIDs::postDist }
+    };
+
+    for (const auto& [component, id] : titled)
+        component->setTitle (tree.getParameter (id)->getName (CV::ParameterSlider::maximumTitleLength));
+
+    describe (modeLabel, "Change the way the delayed signal is played back.");
+    modeBox.getProperties() = modeLabel.getProperties();
+    describe (distLabel, "Change the distortion sound that is controlled with the \"Distortion\" slider.");
+    distFunctionBox.getProperties() = distLabel.getProperties();
+    describe (fdbFilButton, "When this is enabled, the high and low cut are processed on the delayed signal. By default, the filtering is done on the input signal.");
+    describe (postDistButton, "When this is enabled, the distortion is done just before the output. By default the distortion is done on the input signal.");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &modeLabel, &modeBox, &distLabel, &distFunctionBox, &fdbFilButton, &postDistButton })
+        addAndMakeVisible (child);
+}
+
+ModeSelectBar::~ModeSelectBar()
+{
+    for (auto* box : { &modeBox, &distFunctionBox })
+        box->setLookAndFeel (nullptr);
+
+    for (auto* button : { &fdbFilButton, &postDistButton })
+        button->setLookAndFeel (nullptr);
+}
+
+void ModeSelectBar::paint (juce::Graphics& g)
+{
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    g.setColour (theme.text);
+    g.fillRoundedRectangle (backgroundArea.toFloat(), (float) backgroundArea.getHeight() / cornerDivisor);
+
+    modeLabel.setColour (juce::Label::textColourId, theme.background);
+    distLabel.setColour (juce::Label::textColourId, theme.background);
+}
+
+void ModeSelectBar::resized()
+{
+    const auto height = getHeight();
+    backgroundArea = getLocalBounds().reduced (getWidth() / sideMarginDivisor, 0);
+
+    auto area = backgroundArea;
+    const auto boxSection = (int) ((float) area.getWidth() / boxSectionDivisor);
+    auto modeSection = area.removeFromLeft (boxSection);
+    auto distSection = area.removeFromLeft (boxSection);
+    auto fdbFilSection = area.removeFromLeft (area.getWidth() / 2);
+    auto postDistSection = area;
+
+    const auto margin = (int) ((float) height / childMarginDivisor);
+    const auto childHeight = height - 2 * margin;
+
+    modeSection = modeSection.reduced (boxSection / sectionInsetDivisor, 0).withY (margin).withHeight (childHeight);
+    const auto labelWidth = modeSection.getWidth() / labelShareDivisor;
+    modeLabel.setBounds (modeSection.removeFromLeft (labelWidth));
+    modeBox.setBounds (modeSection);
+
+    distSection = distSection.reduced (distSection.getWidth() / sectionInsetDivisor, 0).withY (margin).withHeight (childHeight);
+    distLabel.setBounds (distSection.removeFromLeft (labelWidth));
+    distFunctionBox.setBounds (distSection);
+
+    fdbFilSection = fdbFilSection.reduced ((int) ((float) fdbFilSection.getWidth() * toggleInset), 0);
+    const auto shift = fdbFilSection.getWidth() / toggleShiftDivisor;
+    fdbFilButton.setBounds (fdbFilSection.withY (margin).withHeight (childHeight).translated (shift, 0));
+    postDistButton.setBounds (postDistSection.reduced ((int) ((float) postDistSection.getWidth() * toggleInset), margin).translated (-shift, 0));
+
+    const auto font = Fonts::getMainFont ((float) childHeight / labelFontDivisor);
+    modeLabel.setFont (font);
+    distLabel.setFont (font);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ComboBoxLook.h"
+#include "ControlLooks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VantrelDelayAudioProcessor;
+
+/** The strip above the help line: the playback mode, the distortion curve, and where the
+    filters and the distortion sit in the signal path. Message thread only. */
+class ModeSelectBar : public juce::Component
+{
+public:
+    explicit ModeSelectBar (VantrelDelayAudioProcessor& processor);
+    ~ModeSelectBar() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    VantrelDelayAudioProcessor* audioProcessor;
+    juce::Rectangle<int> backgroundArea;
+    juce::Label modeLabel, distLabel;
+    const juce::StringArray modeNames { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
+    const juce::StringArray distFunctionNames { "Saturation", "Asym", "Clip", "Tube", "Rectify", "Crackly", "Lightning", "Amp",
+        "Bumpy", "Razor", "Pixelated", "Comb", "Samurai", "Stressed", "Fresh" };
+    ComboBoxLook comboBoxLook;
+    juce::ComboBox modeBox, distFunctionBox;
+    ButtonsLook buttonsLook;
+    juce::ToggleButton fdbFilButton, postDistButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment, distFunctionAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelectBar)
+};

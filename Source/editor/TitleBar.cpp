@@ -1,0 +1,156 @@
+#include "TitleBar.h"
+
+#include "Fonts.h"
+#include "PluginProcessor.h"
+#include "gui/Icons.h"
+
+namespace
+{
+constexpr int frequencyMode = 6;
+constexpr int pitchMode = 7;
+constexpr int normalMode = 1;
+
+// Proportions of the bar, as divisors of the length they cut.
+constexpr float nameWidthDivisor = 3.7f;
+constexpr int nameLiftDivisor = 25;        // the name sits a little high, of the height
+constexpr float logoBlockDivisor = 2.2f;   // of what is right of the name
+constexpr int logoInsetDivisor = 14;       // of the logo's block, on each side
+constexpr int logoShiftDivisor = 40;       // the logo leans towards the name
+constexpr float logoMargin = 0.125f;       // above and below the logo, of the height
+constexpr int logoDropDivisor = 20;        // of the logo's height
+constexpr int sliderInsetDivisor = 20;     // of the slider's half, on each side
+constexpr float titleFontDivisor = 1.25f;  // of the height
+constexpr float captionFontDivisor = 2.2f; // of the caption row
+}
+
+TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
+    : audioProcessor (&processor)
+    , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
+          { showSliderForMode ((int) value); })
+    , logo (CV::loadIcon (CV::PathDatas::productLogo))
+{
+    slidersLook.processor = &processor;
+    auto& tree = processor.parameters;
+    const auto& theme = processor.themeManager.getCurrentTheme();
+
+    const std::tuple<CV::ParameterSlider*, const char*, const char*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
+        { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityAttachment },
+        { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetAttachment },
+        { &frequencyShiftSlider, ParamIDs::frequencyShift, "FrequencyShift", &frequencyShiftAttachment },
+        { &pitchShiftSlider, ParamIDs::pitchShift, "PitchShift", &pitchShiftAttachment },
+    };
+
+    for (const auto& [slider, id, componentID, attachment] : sliders)
+    {
+        slider->setSliderStyle (juce::Slider::LinearHorizontal);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        slider->setLookAndFeel (&slidersLook);
+        slider->setComponentID (componentID);
+        *attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, id, *slider);
+        slider->describeParameter (*tree.getParameter (id));
+    }
+
+    nameLabel.setText ("Quello", juce::dontSendNotification);
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    nameLabel.setInterceptsMouseClicks (false, false);
+    diffQualityLabel.setText ("Diff Quality", juce::dontSendNotification);
+    captionLabel.setText ("Echo Offset", juce::dontSendNotification);
+
+    for (auto* label : { &diffQualityLabel, &captionLabel })
+        label->setJustificationType (juce::Justification::centredTop);
+
+    for (auto* label : { &nameLabel, &diffQualityLabel, &captionLabel })
+        label->setColour (juce::Label::textColourId, theme.text);
+
+    diffQualityLabel.getProperties().set ("description", "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
+    diffQualitySlider.getProperties() = diffQualityLabel.getProperties();
+    echoOffsetSlider.getProperties().set ("description", "Change the offset of the echoes in reverse and chaos modes relative to the delay time.");
+    frequencyShiftSlider.getProperties().set ("description", "Change the amount of frequency shifting.");
+    pitchShiftSlider.getProperties().set ("description", "Change the amount of pitch shifting.");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &diffQualityLabel, &diffQualitySlider, &captionLabel,
+             &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
+        addAndMakeVisible (child);
+
+    modeAttachment.sendInitialUpdate();
+}
+
+TitleBar::~TitleBar()
+{
+    for (auto* slider : { &diffQualitySlider, &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
+        slider->setLookAndFeel (nullptr);
+}
+
+void TitleBar::showSliderForMode (int mode)
+{
+    captionAlpha = mode == normalMode ? inactiveCaptionAlpha : 1.0f;
+
+    const auto shown = mode == frequencyMode ? &frequencyShiftSlider : (mode == pitchMode ? &pitchShiftSlider : &echoOffsetSlider);
+
+    for (auto* slider : { &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
+    {
+        slider->setVisible (slider == shown);
+        slider->setInterceptsMouseClicks (slider == shown, slider == shown);
+    }
+
+    captionLabel.setText (mode == frequencyMode ? "Frequency Shift" : (mode == pitchMode ? "Pitch Shift" : "Echo Offset"), juce::dontSendNotification);
+    repaint();
+}
+
+void TitleBar::mouseUp (const juce::MouseEvent& e)
+{
+    if (!nameArea.contains (e.getPosition()))
+        return;
+
+    auto* bypass = audioProcessor->parameters.getParameter (ParamIDs::bypassAll);
+    bypass->setValueNotifyingHost (audioProcessor->parameters.getRawParameterValue (ParamIDs::bypassAll)->load() == 0.0f ? 1.0f : 0.0f);
+}
+
+void TitleBar::paint (juce::Graphics& g)
+{
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    nameLabel.setColour (juce::Label::textColourId, theme.text);
+    diffQualityLabel.setColour (juce::Label::textColourId, theme.text);
+    captionLabel.setColour (juce::Label::textColourId, theme.text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
+
+    if (!g.getClipBounds().isEmpty())
+    {
+        g.setColour (theme.text);
+        CV::fillFitted (g, logo, logoArea.toFloat());
+    }
+}
+
+void TitleBar::resized()
+{
+    const auto height = getHeight();
+    auto area = getLocalBounds();
+
+    nameArea = area.removeFromLeft ((int) ((float) getWidth() / nameWidthDivisor)).translated (0, -(height / nameLiftDivisor));
+    nameLabel.setBounds (nameArea);
+
+    const auto logoBlock = (int) ((float) area.getWidth() / logoBlockDivisor);
+    const auto inset = logoBlock / logoInsetDivisor;
+    const auto logoWidth = logoBlock - 2 * inset;
+    const auto margin = (int) ((float) height * logoMargin);
+    const auto logoHeight = height - 2 * margin;
+    logoArea = { area.getX() + inset - logoWidth / logoShiftDivisor, margin + logoHeight / logoDropDivisor, logoWidth, logoHeight };
+    area.removeFromLeft (logoBlock);
+
+    auto leftHalf = area.removeFromLeft (area.getWidth() / 2);
+    auto rightHalf = area;
+    const auto captionHeight = height / 2;
+    captionLabel.setBounds (leftHalf.removeFromBottom (captionHeight));
+    diffQualityLabel.setBounds (rightHalf.removeFromBottom (captionHeight));
+
+    const auto sliderArea = leftHalf.reduced (leftHalf.getWidth() / sliderInsetDivisor, 0);
+    for (auto* slider : { &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
+        slider->setBounds (sliderArea);
+
+    diffQualitySlider.setBounds (rightHalf.reduced (rightHalf.getWidth() / sliderInsetDivisor, 0));
+
+    titleFont = Fonts::getMainFont ((float) height / titleFontDivisor);
+    nameLabel.setFont (titleFont);
+    const auto captionFont = Fonts::getMainFont ((float) captionHeight / captionFontDivisor);
+    diffQualityLabel.setFont (captionFont);
+    captionLabel.setFont (captionFont);
+}

@@ -1,0 +1,511 @@
+#include "PictureTest.h"
+
+#include "PluginProcessor.h"
+#include "editor/MainControls.h"
+#include "editor/ModeSelectBar.h"
+#include "editor/TitleBar.h"
+
+#include <thread>
+
+namespace juce
+{
+// The framework's own message pump (juce_events), declared only inside its sources.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+/** Delivers the messages a click posts (a button click reaches its listeners that way). */
+void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+/** Counts the change gestures a parameter announces to the host. */
+struct GestureCounter : private juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::RangedAudioParameter& parameterToWatch)
+        : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~GestureCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+
+    juce::RangedAudioParameter& parameter;
+    int begun = 0, ended = 0;
+};
+
+juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+        &component, &component, now, position, now, clicks, false };
+}
+
+bool takesClicks (const juce::Component& component)
+{
+    bool self = false, children = false;
+    component.getInterceptsMouseClicks (self, children);
+    return self && children;
+}
+
+juce::String captionOf (CV::ArcSlider& knob)
+{
+    juce::String text;
+    knob.look.labelFunction (text);
+    return text;
+}
+
+/** A processor with the three panels on it, at their default sizes. */
+class Panels : public PictureTest
+{
+protected:
+    Panels()
+    {
+        mainControls.setBounds (0, 0, 836, 302);
+        modeSelectBar.setBounds (0, 0, 880, 42);
+        titleBar.setBounds (0, 0, 852, 90);
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
+    float value (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    juce::String textOf (const char* id) { return parameter (id).getCurrentValueAsText(); }
+
+    VantrelDelayAudioProcessor processor;
+    MainControls mainControls { processor };
+    ModeSelectBar modeSelectBar { processor };
+    TitleBar titleBar { processor };
+};
+}
+
+//==============================================================================
+TEST_F (Panels, KnobCaptionsShowTheValueOnlyWhileHoveredOrDragged)
+{
+    const std::tuple<CV::ArcSlider*, const char*, const char*> knobs[] = {
+        { &mainControls.diffAmt, ParamIDs::diffAmt, "Diff Amt" },
+        { &mainControls.diffSize, ParamIDs::diffSize, "Diff Size" },
+        { &mainControls.duckAttack, ParamIDs::duckAttack, "Duck Att" },
+        { &mainControls.duck, ParamIDs::duck, "Duck" },
+        { &mainControls.duckRelease, ParamIDs::duckRelease, "Duck Rel" },
+        { &mainControls.modAmt, ParamIDs::modAmt, "Mod Amt" },
+        { &mainControls.modRate, ParamIDs::modRate, "Mod Rate" },
+        { &mainControls.feedback, ParamIDs::feedback, "Feedback" },
+        { &mainControls.spread, ParamIDs::spread, "Spread" },
+        { &mainControls.tape, ParamIDs::tape, "Tape" },
+        { &mainControls.distortion, ParamIDs::distortion, "Distortion" },
+        { &mainControls.dry, ParamIDs::dry, "Dry" },
+        { &mainControls.wet, ParamIDs::wet, "Wet" },
+        { &mainControls.lowCut, ParamIDs::lowCut, "Low Cut" },
+        { &mainControls.highCut, ParamIDs::highCut, "High Cut" },
+    };
+
+    processor.setParamValue (ParamIDs::lowCut, 1000.0f);
+    processor.setParamValue (ParamIDs::highCut, 1000.0f);
+
+    for (const auto& [knob, id, caption] : knobs)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_EQ (captionOf (*knob), caption);
+
+        knob->mouseEnter (mouseAt (knob->slider, { 5.0f, 5.0f }));
+        EXPECT_EQ (captionOf (*knob), textOf (id));
+        knob->mouseExit (mouseAt (knob->slider, { 5.0f, 5.0f }));
+        EXPECT_EQ (captionOf (*knob), caption);
+
+        knob->mouseDown (mouseAt (knob->slider, { 5.0f, 5.0f }));
+        EXPECT_EQ (captionOf (*knob), textOf (id)) << "while dragged";
+        knob->mouseUp (mouseAt (knob->slider, { 5.0f, 5.0f }));
+        EXPECT_EQ (captionOf (*knob), caption);
+    }
+}
+
+TEST_F (Panels, FiltersAtTheirLimitsShowOffAndTimeKnobsAlwaysTheirValue)
+{
+    processor.setParamValue (ParamIDs::lowCut, 20.0f);
+    processor.setParamValue (ParamIDs::highCut, 20000.0f);
+
+    for (auto* knob : { &mainControls.lowCut, &mainControls.highCut })
+    {
+        knob->mouseEnter (mouseAt (knob->slider, { 5.0f, 5.0f }));
+        EXPECT_EQ (captionOf (*knob), "Off");
+    }
+
+    const std::pair<CV::ArcSlider*, const char*> timeKnobs[] = {
+        { &mainControls.timeMs, ParamIDs::timeMs }, { &mainControls.timeNrm, ParamIDs::timeNrm },
+        { &mainControls.timeTrip, ParamIDs::timeTrip }, { &mainControls.timeDot, ParamIDs::timeDot }
+    };
+
+    for (const auto& [knob, id] : timeKnobs)
+    {
+        EXPECT_EQ (captionOf (*knob), textOf (id)) << id;
+        EXPECT_FLOAT_EQ (knob->look.textOffsetDivisor, 30.0f);
+    }
+}
+
+TEST_F (Panels, TimeModeShowsOneKnobAndItsButtonIsARadioGroupWithOneGesturePerClick)
+{
+    const auto shownKnob = [this]
+    {
+        std::vector<CV::ArcSlider*> shown;
+        for (auto* knob : { &mainControls.timeMs, &mainControls.timeNrm, &mainControls.timeTrip, &mainControls.timeDot })
+        {
+            EXPECT_EQ (knob->isVisible(), takesClicks (*knob)) << "only the shown knob takes clicks";
+            if (knob->isVisible())
+                shown.push_back (knob);
+        }
+        return shown.size() == 1 ? shown.front() : nullptr;
+    };
+    const auto litButton = [this]
+    {
+        std::vector<juce::ToggleButton*> lit;
+        for (auto* button : { &mainControls.msButton, &mainControls.nrmButton, &mainControls.tripButton, &mainControls.dotButton })
+            if (button->getToggleState())
+                lit.push_back (button);
+        return lit.size() == 1 ? lit.front() : nullptr;
+    };
+
+    processor.setParamValue (ParamIDs::timeMode, 2.0f);
+    EXPECT_EQ (shownKnob(), &mainControls.timeTrip);
+    EXPECT_EQ (litButton(), &mainControls.tripButton);
+
+    GestureCounter gestures (parameter (ParamIDs::timeMode));
+    mainControls.dotButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_FLOAT_EQ (value (ParamIDs::timeMode), 3.0f);
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    EXPECT_EQ (litButton(), &mainControls.dotButton);
+    EXPECT_EQ (shownKnob(), &mainControls.timeDot);
+
+    // A second click on the lit button keeps it lit.
+    mainControls.dotButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (litButton(), &mainControls.dotButton);
+
+    processor.setParamValue (ParamIDs::timeMode, 0.0f); // as host automation does
+    EXPECT_EQ (shownKnob(), &mainControls.timeMs);
+    EXPECT_EQ (litButton(), &mainControls.msButton);
+
+    for (const auto outside : { -1, 4, 100 })
+    {
+        mainControls.showTimeKnob (outside);
+        EXPECT_EQ (shownKnob(), &mainControls.timeMs) << outside;
+    }
+}
+
+TEST_F (Panels, SwitchesToggleTheirOwnParameterAndMidSideRenamesThePanLetters)
+{
+    EXPECT_EQ (mainControls.panLeftLabel.getText(), "L");
+    EXPECT_EQ (mainControls.panRightLabel.getText(), "R");
+
+    mainControls.midSideButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_FLOAT_EQ (value (ParamIDs::midSideMode), 1.0f);
+    EXPECT_EQ (mainControls.panLeftLabel.getText(), "M");
+    EXPECT_EQ (mainControls.panRightLabel.getText(), "S");
+
+    processor.setParamValue (ParamIDs::midSideMode, 0.0f);
+    EXPECT_EQ (mainControls.panLeftLabel.getText(), "L");
+    EXPECT_EQ (mainControls.panRightLabel.getText(), "R");
+
+    mainControls.pipoButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_FLOAT_EQ (value (ParamIDs::pipo), 1.0f);
+    EXPECT_FLOAT_EQ (value (ParamIDs::mono), 0.0f);
+
+    for (auto [button, id] : { std::pair<juce::ToggleButton*, const char*> { &modeSelectBar.fdbFilButton, ParamIDs::fdbFil }, { &modeSelectBar.postDistButton, ParamIDs::postDist } })
+    {
+        button->triggerClick();
+        deliverPendingMessages();
+        EXPECT_FLOAT_EQ (value (id), 1.0f) << id;
+    }
+}
+
+TEST_F (Panels, DoubleClickReturnsToTheDefaultAsOneGesture)
+{
+    const std::pair<CV::ParameterSlider*, const char*> sliders[] = {
+        { &mainControls.feedback.slider, ParamIDs::feedback },
+        { &mainControls.lowCut.slider, ParamIDs::lowCut },
+        { &mainControls.inSlider, ParamIDs::in },
+        { &mainControls.panSlider, ParamIDs::pan },
+        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
+        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
+    };
+
+    for (const auto& [slider, id] : sliders)
+    {
+        SCOPED_TRACE (id);
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (0.8f);
+        ASSERT_NE (p.getValue(), p.getDefaultValue());
+
+        GestureCounter gestures (p);
+        slider->mouseDoubleClick (mouseAt (*slider, { 3.0f, 3.0f }, {}, 2));
+        EXPECT_FLOAT_EQ (p.getValue(), p.getDefaultValue());
+        EXPECT_EQ (gestures.begun, 1);
+        EXPECT_EQ (gestures.ended, 1);
+    }
+}
+
+TEST_F (Panels, ShiftDragIsTenTimesFinerWithoutAJump)
+{
+    auto& knob = mainControls.feedback.slider;
+    auto& p = parameter (ParamIDs::feedback);
+    p.setValueNotifyingHost (0.2f);
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys plain (juce::ModifierKeys::leftButtonModifier);
+
+    GestureCounter gestures (p);
+    knob.mouseDown (mouseAt (knob, { 50.0f, 50.0f }, plain));
+    knob.mouseDrag (mouseAt (knob, { 50.0f, 30.0f }, plain)); // 20 pixels up
+    const auto coarse = p.getValue() - 0.2f;
+    ASSERT_GT (coarse, 0.0f);
+
+    knob.mouseDrag (mouseAt (knob, { 50.0f, 10.0f }, shift)); // 20 more, Shift held
+    const auto fine = p.getValue() - 0.2f - coarse;
+    EXPECT_NEAR (fine, coarse * CV::ParameterSlider::fineDragFactor, 1e-4f);
+
+    const auto beforeRelease = p.getValue();
+    knob.mouseDrag (mouseAt (knob, { 50.0f, 10.0f }, plain)); // Shift released, mouse still
+    EXPECT_FLOAT_EQ (p.getValue(), beforeRelease) << "no jump when Shift is released";
+
+    knob.mouseDrag (mouseAt (knob, { 50.0f, -10.0f }, plain));
+    EXPECT_NEAR (p.getValue() - beforeRelease, coarse, 1e-4f);
+    knob.mouseUp (mouseAt (knob, { 50.0f, -10.0f }, {}));
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+}
+
+TEST_F (Panels, ArrowKeysAndWheelStepAsGesturesAndControlsTellTheirNameAndValue)
+{
+    auto& knob = mainControls.modAmt.slider;
+    auto& p = parameter (ParamIDs::modAmt);
+    GestureCounter gestures (p);
+    const auto before = p.getValue();
+
+    EXPECT_TRUE (knob.getWantsKeyboardFocus());
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_GT (p.getValue(), before);
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_NEAR (p.getValue(), before, 1e-6f);
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    knob.mouseWheelMove (mouseAt (knob, { 5.0f, 5.0f }), wheel);
+    EXPECT_GT (p.getValue(), before);
+    EXPECT_EQ (gestures.begun, 3);
+    EXPECT_EQ (gestures.ended, 3);
+
+    EXPECT_FALSE (knob.keyPressed (juce::KeyPress ('a'))) << "other keys are left to the host";
+    EXPECT_EQ (gestures.begun, 3);
+
+    const std::pair<juce::Component*, const char*> titled[] = {
+        { &mainControls.modAmt.slider, ParamIDs::modAmt },
+        { &mainControls.timeMs.slider, ParamIDs::timeMs },
+        { &mainControls.panSlider, ParamIDs::pan },
+        { &mainControls.pipoButton, ParamIDs::pipo },
+        { &modeSelectBar.modeBox, ParamIDs::mode },
+        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
+    };
+
+    for (const auto& [component, id] : titled)
+        EXPECT_EQ (component->getTitle(), parameter (id).getName (128)) << id;
+
+    // The framework's accessibility value of a slider is this text; its handler itself only
+    // exists for a component on a window.
+    auto& feedback = mainControls.feedback.slider;
+    EXPECT_EQ (feedback.getTextFromValue (feedback.getValue()), textOf (ParamIDs::feedback));
+}
+
+TEST_F (Panels, EveryHelpTextExactlyAsWritten)
+{
+    const std::pair<juce::Component*, const char*> texts[] = {
+        { &mainControls.diffAmt, "Diffusion amount controls the buildup in echo density making the delayed sound more diffused." },
+        { &mainControls.diffSize, "Diffusion size controls the apparent size of the space the echoes are diffused in." },
+        { &mainControls.lowCut, "Low cut controls the cutoff of a high pass filter for the wet signal." },
+        { &mainControls.highCut, "High cut controls the cutoff of a low pass filter for the wet signal." },
+        { &mainControls.duck, "Duck makes space for the dry signal by sidechaining the wet signal." },
+        { &mainControls.duckAttack, "Duck attack controls the speed in which the wet signal ducks the dry signal." },
+        { &mainControls.duckRelease, "Duck release controls the speed in which the wet signal fades back in after a duck." },
+        { &mainControls.feedback, "Feedback controls the number of echoes. No feedback results in a single echo." },
+        { &mainControls.timeMs, "Control how much the dry signal is delayed." },
+        { &mainControls.timeNrm, "Control how much the dry signal is delayed." },
+        { &mainControls.timeTrip, "Control how much the dry signal is delayed." },
+        { &mainControls.timeDot, "Control how much the dry signal is delayed." },
+        { &mainControls.dry, "Change the gain of the dry signal." },
+        { &mainControls.wet, "Change the gain of the wet signal." },
+        { &mainControls.modAmt, "Modulation amount controls the amount of sinusoidal modulation added to the delay time." },
+        { &mainControls.modRate, "Modulation rate controls how fast the delay time modulator is oscillating." },
+        { &mainControls.spread, "Spread makes the wet signal wider using the Haas effect. When ping pong mode is enabled, this controls the panning." },
+        { &mainControls.distortion, "Controls the amount of distortion added to the wet signal using the selected type in the \"Dist\" dropdown menu." },
+        { &mainControls.msButton, "Switch to millisecond mode." },
+        { &mainControls.nrmButton, "Switch to normal sync mode." },
+        { &mainControls.tripButton, "Switch to triplet sync mode." },
+        { &mainControls.dotButton, "Switch to dotted sync mode." },
+        { &mainControls.tape, "Add random flutter and constant wow characteristic of an analog tape delay." },
+        { &mainControls.pipoButton, "PiPo toggles ping pong mode. Use the \"Spread\" slider to control stereo separation." },
+        { &mainControls.monoButton, "Mono folds the wet signal to the center of the stereo field." },
+        { &mainControls.midSideButton, "Switch between Left/Right and Mid/Side modes." },
+        { &mainControls.lowCutQSlider, "Control the resonance of the low cut filter." },
+        { &mainControls.highCutQSlider, "Control the resonance of the high cut filter." },
+        { &mainControls.inSlider, "Adjust input volume." },
+        { &mainControls.outSlider, "Adjust output volume." },
+        { &mainControls.panSlider, "Control panning of the wet signal." },
+        { &modeSelectBar.modeLabel, "Change the way the delayed signal is played back." },
+        { &modeSelectBar.modeBox, "Change the way the delayed signal is played back." },
+        { &modeSelectBar.distLabel, "Change the distortion sound that is controlled with the \"Distortion\" slider." },
+        { &modeSelectBar.distFunctionBox, "Change the distortion sound that is controlled with the \"Distortion\" slider." },
+        { &modeSelectBar.fdbFilButton, "When this is enabled, the high and low cut are processed on the delayed signal. By default, the filtering is done on the input signal." },
+        { &modeSelectBar.postDistButton, "When this is enabled, the distortion is done just before the output. By default the distortion is done on the input signal." },
+        { &titleBar.diffQualityLabel, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
+        { &titleBar.diffQualitySlider, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
+        { &titleBar.echoOffsetSlider, "Change the offset of the echoes in reverse and chaos modes relative to the delay time." },
+        { &titleBar.frequencyShiftSlider, "Change the amount of frequency shifting." },
+        { &titleBar.pitchShiftSlider, "Change the amount of pitch shifting." },
+    };
+
+    for (const auto& [component, text] : texts)
+        EXPECT_EQ (component->getProperties()["description"].toString(), juce::String (text));
+
+    // Labels and meters have none, so the help line falls back to the panel's, then the mode's.
+    for (juce::Component* silent : std::initializer_list<juce::Component*> { &mainControls.leftMeter, &mainControls.rightMeter, &mainControls.resonanceLabel,
+             &mainControls.inOutLabel, &mainControls.leftRightLabel, &mainControls.midSideLabel, &mainControls.panLeftLabel,
+             &mainControls.panRightLabel, &mainControls, &titleBar.nameLabel, &titleBar.captionLabel })
+        EXPECT_FALSE (silent->getProperties().contains ("description")) << mainControls.getIndexOfChildComponent (silent);
+}
+
+TEST_F (Panels, ModeBoxesListTheParametersOptionsAndTheTitleBarSliderFollowsTheMode)
+{
+    ASSERT_EQ (modeSelectBar.modeBox.getNumItems(), 7);
+    EXPECT_EQ (modeSelectBar.modeBox.getItemText (6), "Pitch");
+    ASSERT_EQ (modeSelectBar.distFunctionBox.getNumItems(), 15);
+    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemText (0), "Saturation");
+    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemId (14), 15);
+    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemText (14), "Fresh");
+
+    struct Case
+    {
+        int mode;
+        juce::Slider* shown;
+        const char* caption;
+        float alpha;
+    };
+
+    const Case cases[] = {
+        { 7, &titleBar.pitchShiftSlider, "Pitch Shift", 1.0f },
+        { 6, &titleBar.frequencyShiftSlider, "Frequency Shift", 1.0f },
+        { 1, &titleBar.echoOffsetSlider, "Echo Offset", 0.3f },
+        { 4, &titleBar.echoOffsetSlider, "Echo Offset", 1.0f },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.mode);
+        modeSelectBar.modeBox.setSelectedId (row.mode, juce::sendNotificationSync); // item IDs are the mode values
+        EXPECT_FLOAT_EQ (value (ParamIDs::mode), (float) row.mode);
+        EXPECT_EQ (titleBar.captionLabel.getText(), row.caption);
+        EXPECT_FLOAT_EQ (titleBar.captionAlpha, row.alpha);
+
+        for (auto* slider : { &titleBar.echoOffsetSlider, &titleBar.frequencyShiftSlider, &titleBar.pitchShiftSlider })
+        {
+            EXPECT_EQ (slider->isVisible(), slider == row.shown);
+            EXPECT_EQ (takesClicks (*slider), slider == row.shown);
+        }
+    }
+}
+
+TEST_F (Panels, OnlyAClickOnTheProductNameTogglesBypass)
+{
+    const auto clickAt = [this] (juce::Point<int> point)
+    {
+        titleBar.mouseDown (mouseAt (titleBar, point.toFloat()));
+        titleBar.mouseUp (mouseAt (titleBar, point.toFloat()));
+    };
+
+    GestureCounter gestures (parameter (ParamIDs::bypassAll));
+    clickAt (titleBar.nameArea.getCentre());
+    EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 1.0f);
+    clickAt (titleBar.nameArea.getCentre());
+    EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 0.0f);
+    EXPECT_EQ (gestures.begun, 0) << "the bypass click is a plain change, without a gesture";
+
+    for (const auto outside : { titleBar.logoArea.getCentre(), titleBar.nameArea.getTopRight(), titleBar.echoOffsetSlider.getBounds().getCentre(),
+             juce::Point<int> (5, titleBar.nameArea.getBottom()) })
+    {
+        clickAt (outside);
+        EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 0.0f) << outside.toString();
+    }
+}
+
+//==============================================================================
+TEST_F (Panels, PicturesShowTheModeAccentAndTheBandInTheTextColour)
+{
+    const auto& theme = processor.themeManager.getCurrentTheme();
+    processor.setParamValue (ParamIDs::feedback, 1.0f);
+
+    for (const auto& [mode, accent] : { std::pair<int, juce::Colour> { 1, theme.accent }, { 4, juce::Colour (0xffffa400) } })
+    {
+        SCOPED_TRACE (mode);
+        processor.setParamValue (ParamIDs::mode, (float) mode);
+
+        const auto controls = paint (mainControls, 836, 302);
+        const auto knob = mainControls.feedback.getBounds().toFloat();
+        const auto d = juce::jmin (knob.getWidth(), knob.getHeight()) / 1.8f;
+        const juce::Point<float> top (knob.getCentreX(), knob.getY() + (knob.getHeight() / 2.0f) / 1.15f - d / 2.0f);
+        EXPECT_PIXEL (controls, top.x, top.y, accent); // the full value arc passes 12 o'clock
+
+        const auto ms = mainControls.msButton.getBounds(); // lit at the default time mode
+        EXPECT_PIXEL (controls, ms.getX() + ms.getWidth() / 8, ms.getCentreY(), accent);
+        const auto nrm = mainControls.nrmButton.getBounds();
+        EXPECT_PIXEL (controls, nrm.getX() + nrm.getWidth() / 8, nrm.getCentreY(), theme.text);
+
+        const auto bar = paint (modeSelectBar, 880, 42);
+        const auto band = modeSelectBar.backgroundArea;
+        EXPECT_PIXEL (bar, band.getX() + 6, band.getCentreY(), theme.text);
+        EXPECT_PIXEL (bar, modeSelectBar.fdbFilButton.getX() - 4, band.getCentreY(), theme.text);
+        EXPECT_PIXEL (bar, 3, band.getCentreY(), juce::Colours::transparentBlack);
+
+        const auto title = paint (titleBar, 852, 90);
+        auto logoPixels = 0;
+        for (auto y = titleBar.logoArea.getY(); y < titleBar.logoArea.getBottom(); y += 2)
+            for (auto x = titleBar.logoArea.getX(); x < titleBar.logoArea.getRight(); x += 2)
+                logoPixels += near (title, (float) x, (float) y, theme.text) ? 1 : 0;
+        EXPECT_GT (logoPixels, 50) << "the logo is filled in the text colour";
+    }
+}
+
+TEST (PanelLifetime, CreatedAndDestroyedWhileAnotherThreadMovesParameters)
+{
+    VantrelDelayAudioProcessor processor;
+    std::atomic<bool> running { true };
+    std::thread automation ([&]
+        {
+            auto step = 0;
+            while (running.load())
+            {
+                for (const auto* id : { ParamIDs::timeMode, ParamIDs::midSideMode, ParamIDs::mode, ParamIDs::feedback, ParamIDs::pan })
+                    processor.parameters.getParameter (id)->setValueNotifyingHost ((float) (step % 8) / 7.0f);
+                ++step;
+            } });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        MainControls controls (processor);
+        ModeSelectBar bar (processor);
+        TitleBar title (processor);
+        controls.setBounds (0, 0, 836, 302);
+        bar.setBounds (0, 0, 880, 42);
+        title.setBounds (0, 0, 852, 90);
+        deliverPendingMessages();
+    }
+
+    running = false;
+    automation.join();
+    deliverPendingMessages();
+}
