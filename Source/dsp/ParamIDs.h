@@ -44,7 +44,7 @@ inline constexpr const char* splitTestingSide = "splitTestingSide";
 inline constexpr const char* midSideMode = "midSideMode";
 inline constexpr const char* bypassAll = "bypassAll";
 
-inline constexpr std::array<const char*, 38> all {
+inline constexpr std::array all {
     tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs,
     dry, wet, distortion, lowCut, highCut, spread, echoOffset, frequencyShift, lowCutQ, highCutQ,
     in, out, pan, timeNrm, timeTrip, timeDot, mode, distFunction, diffQuality, pitchShift,

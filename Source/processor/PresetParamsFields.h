@@ -3,6 +3,7 @@
 #include "ParamIDs.h"
 #include "SplitTestRecords.h"
 
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Field
     Value Record::*member;
 };
 
-inline constexpr std::array<Field<float>, 23> floats { {
+inline constexpr Field<float> floats[] {
     { ParamIDs::tape, &Record::tape },
     { ParamIDs::diffAmt, &Record::diffAmt },
     { ParamIDs::diffSize, &Record::diffSize },
@@ -44,9 +45,9 @@ inline constexpr std::array<Field<float>, 23> floats { {
     { ParamIDs::spread, &Record::spread },
     { ParamIDs::echoOffset, &Record::echoOffset },
     { ParamIDs::frequencyShift, &Record::frequencyShift },
-} };
+};
 
-inline constexpr std::array<Field<int>, 7> ints { {
+inline constexpr Field<int> ints[] {
     { ParamIDs::pitchShift, &Record::pitchShift },
     { ParamIDs::timeNrm, &Record::timeNrm },
     { ParamIDs::timeTrip, &Record::timeTrip },
@@ -54,28 +55,30 @@ inline constexpr std::array<Field<int>, 7> ints { {
     { ParamIDs::mode, &Record::mode },
     { ParamIDs::distFunction, &Record::distFunction },
     { ParamIDs::diffQuality, &Record::diffQuality },
-} };
+};
 
 /** Switches applied before the time mode. */
-inline constexpr std::array<Field<bool>, 2> switchesBeforeTimeMode { {
+inline constexpr Field<bool> switchesBeforeTimeMode[] {
     { ParamIDs::fdbFil, &Record::fdbFil },
     { ParamIDs::postDist, &Record::postDist },
-} };
+};
 
 /** Switches applied after the time mode. */
-inline constexpr std::array<Field<bool>, 3> switchesAfterTimeMode { {
+inline constexpr Field<bool> switchesAfterTimeMode[] {
     { ParamIDs::pipo, &Record::pipo },
     { ParamIDs::mono, &Record::mono },
     { ParamIDs::midSideMode, &Record::midSideMode },
-} };
+};
 
 /** The four flags that together mirror "timeMode", indexed by its value (0 = ms .. 3 = dot). */
-inline constexpr std::array<Field<bool>, 4> timeModeFlags { {
+inline constexpr Field<bool> timeModeFlags[] {
     { "ms", &Record::ms },
     { "nrm", &Record::nrm },
     { "trip", &Record::trip },
     { "dot", &Record::dot },
-} };
+};
+
+static_assert (std::size (timeModeFlags) == ParamRanges::numTimeModes);
 
 /** Whether a parameter belongs to the A/B records and to presets: all but the side selector
     itself and the global bypass. */
@@ -95,7 +98,7 @@ constexpr bool tablesCoverTheRecordParametersOnce()
         const auto count = [&] (const auto& fields)
         {
             for (const auto& field : fields)
-                if (field.id != nullptr && id == field.id)
+                if (id == field.id)
                     ++mirrors;
         };
 
@@ -111,7 +114,7 @@ constexpr bool tablesCoverTheRecordParametersOnce()
     }
 
     // No entry mirrors anything else (the time mode is mirrored by its four flags).
-    return floats.size() + ints.size() + switchesBeforeTimeMode.size() + 1 + switchesAfterTimeMode.size() == numRecordParameters;
+    return std::size (floats) + std::size (ints) + std::size (switchesBeforeTimeMode) + 1 + std::size (switchesAfterTimeMode) == numRecordParameters;
 }
 
 static_assert (tablesCoverTheRecordParametersOnce(), "an A/B record mirrors each record parameter exactly once");
@@ -119,8 +122,8 @@ static_assert (tablesCoverTheRecordParametersOnce(), "an A/B record mirrors each
 /** The "timeMode" value a record stands for: the last of dot, trip, nrm that is set, else 0. */
 inline int timeModeOf (const Record& record)
 {
-    for (int timeMode = (int) timeModeFlags.size() - 1; timeMode > 0; --timeMode)
-        if (record.*timeModeFlags[(size_t) timeMode].member)
+    for (int timeMode = (int) std::size (timeModeFlags) - 1; timeMode > 0; --timeMode)
+        if (record.*timeModeFlags[timeMode].member)
             return timeMode;
 
     return 0;

@@ -9,7 +9,7 @@ struct ContinuousDraw
     bool bipolar;
 };
 
-constexpr std::array<ContinuousDraw, 17> continuousDraws { {
+constexpr ContinuousDraw continuousDraws[] {
     { ParamIDs::tape, false },
     { ParamIDs::diffAmt, false },
     { ParamIDs::diffSize, false },
@@ -27,17 +27,17 @@ constexpr std::array<ContinuousDraw, 17> continuousDraws { {
     { ParamIDs::lowCutQ, false },
     { ParamIDs::highCutQ, false },
     { ParamIDs::pan, true },
-} };
+};
 
 /** Parameters that take any of their whole values. */
-constexpr std::array<const char*, 6> choiceDraws { ParamIDs::timeNrm, ParamIDs::timeTrip, ParamIDs::timeDot, ParamIDs::mode,
+constexpr const char* choiceDraws[] { ParamIDs::timeNrm, ParamIDs::timeTrip, ParamIDs::timeDot, ParamIDs::mode,
     ParamIDs::distFunction, ParamIDs::diffQuality };
 
 // Random pitch shifts are upward only (+1 .. +8 semitones) although the range runs from -12.
 constexpr int lowestRandomPitchShift = 1;
 constexpr int numRandomPitchShifts = 8;
 
-constexpr std::array<const char*, 5> switchDraws { ParamIDs::fdbFil, ParamIDs::postDist, ParamIDs::pipo, ParamIDs::mono, ParamIDs::midSideMode };
+constexpr const char* switchDraws[] { ParamIDs::fdbFil, ParamIDs::postDist, ParamIDs::pipo, ParamIDs::mono, ParamIDs::midSideMode };
 
 // Bounds the search for a high cut above the low cut; a low cut near 20 kHz may leave none.
 constexpr int maximumHighCutDraws = 100;

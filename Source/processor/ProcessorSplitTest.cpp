@@ -33,7 +33,7 @@ void VantrelDelayAudioProcessor::savePresetParams (PresetParams& record)
 
     const auto timeMode = rawValue (parameters, ParamIDs::timeMode);
 
-    for (size_t index = 0; index < timeModeFlags.size(); ++index)
+    for (size_t index = 0; index < std::size (timeModeFlags); ++index)
         record.*timeModeFlags[index].member = timeMode == (float) index;
 }
 

@@ -264,7 +264,7 @@ StoredSelection readStoredSelection (const juce::ValueTree& state, juce::AudioPr
         {
             const auto& flags = PresetParamsFields::timeModeFlags;
 
-            for (size_t timeMode = 0; timeMode < flags.size(); ++timeMode)
+            for (size_t timeMode = 0; timeMode < std::size (flags); ++timeMode)
                 if (id == flags[timeMode].id)
                     selection.timeMode = (int) timeMode;
 
