@@ -81,7 +81,8 @@ quello_edit_juce_file(juce_audio_processors/format_types/juce_VST3Common.h
     "            const auto& mapping = map[busIndex];")
 
 # VST3: the re-entrancy flag lived in dynamic thread-local storage, which the loader allocates on a
-# thread's first touch: the first block on a host's audio thread. The static block has room for it.
+# thread's first touch: the first parameter change on a host's audio thread. The one byte now sits
+# in the static block glibc keeps spare for libraries loaded later (see the README on its limit).
 quello_edit_juce_file(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     "static thread_local bool inParameterChangedCallback = false;"
     "static thread_local bool inParameterChangedCallback [[gnu::tls_model (\"initial-exec\")]] = false;")
