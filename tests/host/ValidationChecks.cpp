@@ -105,13 +105,19 @@ int blocksFor (double sampleRate, int blockSize, double seconds)
     return std::max (minimumBlocks, (int) (sampleRate * seconds) / blockSize);
 }
 
-/** Feeds blocks of full-scale test signal through the plug-in and watches what comes out. */
+/** Feeds blocks of full-scale test signal through the plug-in and watches what comes out. The
+    heap calls of each block (only the plug-in's processing) are counted on the calling thread. */
 void processTestSignal (HostAudio::BlockProcessor& processor, juce::AudioBuffer<float>& buffer, juce::Random& random, int numBlocks, OutputWatch& watch)
 {
     for (int block = 0; block < numBlocks; ++block)
     {
         HostAudio::fillWithTestSignal (buffer, random, fullScale);
-        processor.process (buffer);
+
+        {
+            AllocationCounter::ScopedCounting counting;
+            processor.process (buffer);
+        }
+
         watch.look (buffer);
     }
 }
@@ -176,15 +182,6 @@ void checkAllocationCounter (CheckContext& context)
     context.expect (fromPlugin > 0, "heap calls of the plug-in's own code counted while it saves its state");
 }
 
-/** Heap calls the JUCE 7.0.5 format wrappers make on the audio thread by themselves, which no
-    code of ours can avoid: the VST3 wrapper copies each input bus's channel mapping (with its
-    vector) in every block; the LV2 wrapper reallocates its buffer whenever a block is longer than
-    the one before. They are reported, not failed. Drop an entry once the framework stops it. */
-constexpr const char* frameworkWrapperFunctions[] {
-    "void juce::JuceVST3Component::processAudio<float>(Steinberg::Vst::ProcessData&)",
-    "juce::lv2_client::LV2PluginInstance::run(unsigned int)",
-};
-
 /** The function containing a calling address, by the symbol table of its file. */
 juce::String findFunction (const AllocationCounter::Caller& caller)
 {
@@ -198,32 +195,24 @@ juce::String findFunction (const AllocationCounter::Caller& caller)
     return juce::StringArray::fromLines (addr2line.readAllProcessOutput())[0];
 }
 
-/** Judges the heap calls counted on the audio thread: the plug-in's own fail the check; those of
-    the host program, the dynamic loader (thread-local storage set up on a thread's first call)
-    and the framework's format wrapper are listed. */
+/** Judges the heap calls counted on the audio thread. Only the host program's own are allowed
+    (the framework's hosting code, compiled into this executable); any other fails the check: the
+    plug-in's code, the framework's format wrapper compiled into it, a library it loads, or the
+    dynamic loader setting up a loaded library's thread-local storage on the thread's first touch. */
 void judgeAudioThreadHeapCalls (CheckContext& context, const juce::String& situation)
 {
     long pluginCalls = 0;
 
     for (const auto& caller : AllocationCounter::getCallers())
     {
-        const auto function = findFunction (caller);
-        auto source = "the plug-in";
-
-        if (caller.inThisExecutable)
-            source = "the host";
-        else if (juce::File (caller.file).getFileName().startsWith ("ld-linux"))
-            source = "the dynamic loader";
-        else if (std::any_of (std::begin (frameworkWrapperFunctions), std::end (frameworkWrapperFunctions), [&] (const char* name)
-                     { return function == name; }))
-            source = "the JUCE 7.0.5 format wrapper (tolerated)";
-        else
+        if (!caller.inThisExecutable)
             pluginCalls += caller.calls;
 
-        context.note (juce::String (caller.calls) + " heap calls by " + source + ": " + function + " in " + caller.file);
+        const auto source = caller.inThisExecutable ? "the host" : "the plug-in's side";
+        context.note (juce::String (caller.calls) + " heap calls by " + source + ": " + findFunction (caller) + " in " + caller.file);
     }
 
-    context.expect (pluginCalls == 0, situation + ": no heap call by the plug-in on the audio thread, got " + juce::String (pluginCalls));
+    context.expect (pluginCalls == 0, situation + ": no heap call through the plug-in on the audio thread, got " + juce::String (pluginCalls));
 }
 
 void checkNoAllocationsOnAudioThread (CheckContext& context)
@@ -284,17 +273,25 @@ void checkRateAndBlockSizeMatrix (CheckContext& context)
             juce::AudioBuffer<float> buffer (HostAudio::numChannels, blockSize);
             OutputWatch watch;
 
-            for (int modeIndex = 0; modeIndex < numModes; ++modeIndex)
+            const auto playEverySetting = [&]
             {
-                for (const auto amount : diffusionSettings)
+                for (int modeIndex = 0; modeIndex < numModes; ++modeIndex)
                 {
-                    mode->setValue ((float) modeIndex / (float) (numModes - 1));
-                    diffusionAmount->setValue (amount);
-                    processTestSignal (processor, buffer, random, blocksFor (sampleRate, blockSize, secondsPerSetting), watch);
+                    for (const auto amount : diffusionSettings)
+                    {
+                        mode->setValue ((float) modeIndex / (float) (numModes - 1));
+                        diffusionAmount->setValue (amount);
+                        processTestSignal (processor, buffer, random, blocksFor (sampleRate, blockSize, secondsPerSetting), watch);
+                    }
                 }
-            }
+            };
 
-            context.expect (watch.isWithinFullScale(), juce::String (sampleRate, 0) + " Hz, block " + juce::String (blockSize) + ", every mode with diffusion off and on: " + watch.describe());
+            AllocationCounter::reset();
+            runWithAudioThread (playEverySetting, [] {});
+
+            const auto cell = juce::String (sampleRate, 0) + " Hz, block " + juce::String (blockSize) + ", every mode with diffusion off and on";
+            context.expect (watch.isWithinFullScale(), cell + ": " + watch.describe());
+            judgeAudioThreadHeapCalls (context, cell);
             context.instance.releaseResources();
         }
     }
@@ -508,10 +505,13 @@ void checkParametersFromSecondThread (CheckContext& context)
         processTestSignal (processor, buffer, random, blocksFor (standardSampleRate, standardBlockSize, seconds), watch);
         audioRunning = false;
     };
+    AllocationCounter::reset();
     runWithAudioThread (processAudio, [] {});
 
     automationThread.join();
-    context.expect (watch.isWithinFullScale(), "parameters changed from a second thread while audio runs: " + watch.describe());
+    const auto situation = juce::String ("parameters changed from a second thread while audio runs");
+    context.expect (watch.isWithinFullScale(), situation + ": " + watch.describe());
+    judgeAudioThreadHeapCalls (context, situation);
 }
 
 /** The state of an instance whose parameters were set to random values. */
@@ -551,10 +551,13 @@ void checkStateWhileAudioRuns (CheckContext& context)
         stateOperations += 3;
     };
 
+    AllocationCounter::reset();
     runWithAudioThread (processAudio, saveAndRestore);
 
+    const auto situation = juce::String ("state saved and restored while audio runs");
     context.note (juce::String (stateOperations) + " state saves and restores while audio ran");
-    context.expect (watch.isWithinFullScale(), "state saved and restored while audio runs: " + watch.describe());
+    context.expect (watch.isWithinFullScale(), situation + ": " + watch.describe());
+    judgeAudioThreadHeapCalls (context, situation);
 
     // Nothing may have been lost on the way: the last restore must stick.
     context.instance.setStateInformation (otherState.getData(), (int) otherState.getSize());
