@@ -226,7 +226,7 @@ int BatchRender::run (const std::vector<BatchFile>& files, const RenderCommand& 
             return RenderCommandLine::fail ("cannot create the output folder \"" + command.outputFolder.getFullPathName() + "\": " + created.getErrorMessage());
 
     const auto startTicks = juce::Time::getHighResolutionTicks();
-    const auto numWorkers = juce::jmin (command.jobs, (int) files.size());
+    const auto numWorkers = juce::jlimit (1, (int) files.size(), command.jobs);
     const auto showProgress = isatty (fileno (stderr)) != 0;
     std::vector<std::unique_ptr<Task>> tasks;
 

@@ -146,7 +146,7 @@ const std::vector<OptionSpec>& optionTable()
         { "--jobs", "N", "files rendered at once by --out-dir and --preset-tour (default: the number of cores)",
             [] (RenderCommand& command, const juce::String& value)
             {
-                return readWholeNumber (value, command.jobs) && juce::isPositiveAndNotGreaterThan (command.jobs, RenderCommand::maxJobs)
+                return readWholeNumber (value, command.jobs) && command.jobs >= 1 && command.jobs <= RenderCommand::maxJobs
                     ? juce::Result::ok()
                     : badValue ("--jobs", value, "1 to " + juce::String (RenderCommand::maxJobs));
             } },
