@@ -108,20 +108,14 @@ private:
     bool closed = false;
 };
 
-juce::Result renderTask (Task& task, const RenderCommand& command, int slot)
+/** An exception (out of memory, say) fails the one file instead of ending the program with
+    its workers still running. */
+template <typename Step>
+juce::Result failureOfOneFile (Step&& step)
 {
     try
     {
-        RenderInput input;
-
-        if (const auto opened = openAudioFile (task.file.input, input); opened.failed())
-            return opened;
-
-        task.numChannels = input.numChannels;
-        return RenderJob::renderToFile (
-            *task.processor, input, task.file.output, command, slot, [&task] (double fraction)
-            { task.fractionDone.store (fraction); },
-            task.summary);
+        return step();
     }
     catch (const std::exception& error)
     {
@@ -129,11 +123,33 @@ juce::Result renderTask (Task& task, const RenderCommand& command, int slot)
     }
 }
 
+juce::Result renderTask (Task& task, const RenderCommand& command, int slot)
+{
+    RenderInput input;
+
+    if (const auto opened = openAudioFile (task.file.input, input); opened.failed())
+        return opened;
+
+    task.numChannels = input.numChannels;
+    return RenderJob::renderToFile (
+        *task.processor, input, task.file.output, command, slot, [&task] (double fraction)
+        { task.fractionDone.store (fraction); },
+        task.summary);
+}
+
+/** A new processor for the task, set up as the command asks. Message thread. */
+juce::Result setUpTask (Task& task, const RenderCommand& command)
+{
+    task.processor = std::make_unique<VantrelDelayAudioProcessor>();
+    return RenderJob::setUp (*task.processor, command, task.file.presetNumber);
+}
+
 void work (TaskQueue& queue, const RenderCommand& command, int slot)
 {
     while (auto* task = queue.pop())
     {
-        task->result = renderTask (*task, command, slot);
+        task->result = failureOfOneFile ([&]
+            { return renderTask (*task, command, slot); });
         task->fractionDone.store (1.0);
         queue.markDone (*task);
     }
@@ -250,9 +266,10 @@ int BatchRender::run (const std::vector<BatchFile>& files, const RenderCommand& 
         for (; numSetUp < tasks.size() && numSetUp - numFinished < (size_t) (setUpAheadPerWorker * numWorkers); ++numSetUp)
         {
             auto& task = *tasks[numSetUp];
-            task.processor = std::make_unique<VantrelDelayAudioProcessor>();
 
-            if (task.result = RenderJob::setUp (*task.processor, command, task.file.presetNumber); task.result.wasOk())
+            if (task.result = failureOfOneFile ([&]
+                    { return setUpTask (task, command); });
+                task.result.wasOk())
                 queue.push (task);
             else
                 finished.push_back (&task);
