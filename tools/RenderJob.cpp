@@ -28,6 +28,7 @@ juce::Result RenderJob::setUp (VantrelDelayAudioProcessor& processor, const Rend
     return ParameterSettings::apply (processor, command.assignments);
 }
 
+// The renderer's one look inside the engine: its smoothers and its switch crossfades.
 bool RenderJob::isSettled (const VantrelDelayAudioProcessor& processor)
 {
     const auto& delay = processor.delay;
