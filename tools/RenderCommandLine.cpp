@@ -112,7 +112,7 @@ const std::vector<OptionSpec>& optionTable()
                 command.bitsPerSample = bitDepths[index];
                 return juce::Result::ok();
             } },
-        { "--no-settle", nullptr, "start the input on the freshly created processor, its values still gliding from zero to their settings, instead of after a silent pre-roll that lets them arrive",
+        { "--no-settle", nullptr, "render from the freshly created processor, its values still gliding up from zero (no silent pre-roll)",
             [] (RenderCommand& command, const juce::String&)
             {
                 command.settle = false;
