@@ -93,6 +93,41 @@ juce::int64 countNonFiniteSamples (const juce::AudioBuffer<float>& block)
     return count;
 }
 
+/** One callback as a host makes it: under the callback lock, silence from a suspended processor. */
+void processLikeAHost (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+{
+    {
+        const juce::ScopedLock callbackLock (processor.getCallbackLock());
+
+        if (processor.isSuspended())
+            block.clear();
+        else
+            processor.processBlock (block, midi);
+    }
+
+    midi.clear();
+}
+
+/** Runs blocks of silence on the stopped transport until the processor has settled or the bound
+    has passed, as a host does between loading a plug-in and the user pressing play. Returns
+    false when the bound ended it. */
+bool preRoll (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, const SettledCheck& settled, juce::int64 maxSamples)
+{
+    juce::MidiBuffer midi;
+
+    // At least one block: a processor that has not processed any has not read its parameters yet.
+    for (juce::int64 position = 0; position < maxSamples; position += buffer.getNumSamples())
+    {
+        buffer.clear();
+        processLikeAHost (processor, buffer, midi);
+
+        if (settled())
+            return true;
+    }
+
+    return false;
+}
+
 /** Releases the processor and the input however the render ends. */
 struct PreparedSession
 {
@@ -111,6 +146,7 @@ struct PreparedSession
 juce::Result renderThroughProcessor (juce::AudioProcessor& processor,
     RenderInput& input,
     const RenderSettings& settings,
+    const SettledCheck& settled,
     const RenderBlockSink& sink,
     const RenderProgress& progress,
     RenderSummary& summary)
@@ -142,6 +178,13 @@ juce::Result renderThroughProcessor (juce::AudioProcessor& processor,
     summary.sampleRate = sampleRate;
     const auto startTicks = juce::Time::getHighResolutionTicks();
 
+    if (settled)
+    {
+        playHead.setPlaying (false);
+        summary.preRollTimedOut = !preRoll (processor, buffer, settled, (juce::int64) std::llround (RenderSettings::maxPreRollSeconds * sampleRate));
+        playHead.setPlaying (true);
+    }
+
     for (juce::int64 position = 0; position < totalSamples;)
     {
         const auto numSamples = (int) juce::jmin ((juce::int64) blockSize, totalSamples - position);
@@ -152,18 +195,7 @@ juce::Result renderThroughProcessor (juce::AudioProcessor& processor,
             input.source->getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, (int) inputSamples));
 
         playHead.setTimeInSamples (position);
-
-        {
-            // Hosts hold this lock around every callback; a suspended processor outputs silence.
-            const juce::ScopedLock callbackLock (processor.getCallbackLock());
-
-            if (processor.isSuspended())
-                block.clear();
-            else
-                processor.processBlock (block, midi);
-        }
-
-        midi.clear();
+        processLikeAHost (processor, block, midi);
         summary.peak = juce::jmax (summary.peak, block.getMagnitude (0, numSamples));
         summary.nonFiniteSamples += countNonFiniteSamples (block);
 
@@ -205,5 +237,5 @@ juce::Result renderBuffer (juce::AudioProcessor& processor,
     };
 
     RenderSummary summary;
-    return renderThroughProcessor (processor, source, settings, collect, {}, summary);
+    return renderThroughProcessor (processor, source, settings, {}, collect, {}, summary);
 }

@@ -19,6 +19,9 @@ struct RenderSettings
     static constexpr double minTempoBpm = 1.0, maxTempoBpm = 999.0;
     /** An hour of ring-out is more than any echo needs. */
     static constexpr double maxTailSeconds = 3600.0;
+    /** Ends a pre-roll that never settles: ten times the longest settling of a fresh
+        processor measured (2.8 s, the 0.3 s glides from zero to full scale at 8 kHz). */
+    static constexpr double maxPreRollSeconds = 30.0;
     /** The sample rates hosts run plug-ins at, from telephone quality to 192 kHz. */
     static constexpr double minSampleRate = 8000.0, maxSampleRate = 192000.0;
 
@@ -50,12 +53,18 @@ struct RenderSummary
     float peak = 0.0f;
     /** NaN or infinite output samples: always a fault of the processor. */
     juce::int64 nonFiniteSamples = 0;
+    /** The pre-roll ran to its bound without the processor settling: a fault of the processor. */
+    bool preRollTimedOut = false;
 
     double durationSeconds() const;
     double realtimeFactor() const;
     /** Peak of the output in dBFS; minus infinity for silence. */
     double peakDecibels() const;
 };
+
+/** Asked after each block of the pre-roll whether the processor has settled: reached the
+    steady state it would be in had a host been running it on silence for a while. */
+using SettledCheck = std::function<bool()>;
 
 /** Receives each processed block in order; returns false when it could not take it (write failure). */
 using RenderBlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
@@ -66,16 +75,22 @@ using RenderProgress = std::function<void (double fraction)>;
 /** Runs the input, followed by the silent tail, through the processor the way a host's
     offline bounce does: matching bus layout, non-realtime flag, a playing transport,
     prepareToPlay, fixed-size blocks under the callback lock, and releaseResources at the end.
-    Fails with a one-line reason (nothing is processed) when the input's rate or channel count
-    cannot be handled or the settings are out of range. */
+    With a settled check, blocks of silence on a stopped transport run first (a pre-roll, not
+    passed to the sink) until the check says the processor has settled, at most
+    RenderSettings::maxPreRollSeconds; the input then starts on the next block. Without one the
+    input meets the freshly prepared processor. Fails with a one-line reason (nothing is
+    processed) when the input's rate or channel count cannot be handled or the settings are
+    out of range. */
 juce::Result renderThroughProcessor (juce::AudioProcessor& processor,
     RenderInput& input,
     const RenderSettings& settings,
+    const SettledCheck& settled,
     const RenderBlockSink& sink,
     const RenderProgress& progress,
     RenderSummary& summary);
 
-/** Convenience for tests and benchmarks: renders audio in memory (plus the tail) into output. */
+/** Convenience for tests and benchmarks: renders audio in memory (plus the tail) into output,
+    without a pre-roll. */
 juce::Result renderBuffer (juce::AudioProcessor& processor,
     const juce::AudioBuffer<float>& input,
     double sampleRate,

@@ -1,6 +1,7 @@
 #include "RenderCommandLine.h"
 
 #include <functional>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -28,6 +29,24 @@ bool readWholeNumber (const juce::String& text, int& number)
         return false;
 
     number = (int) value;
+    return true;
+}
+
+juce::Result onlyOneOfTheManyFileModes()
+{
+    return juce::Result::fail ("--out-dir and --preset-tour cannot be combined");
+}
+
+/** Up to 18 digits always fit a 64-bit integer. */
+bool readSeed (const juce::String& text, std::int64_t& seed)
+{
+    static constexpr int maxDigits = 18;
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+    if (digits.isEmpty() || digits.length() > maxDigits || !digits.containsOnly ("0123456789"))
+        return false;
+
+    seed = text.getLargeIntValue();
     return true;
 }
 
@@ -92,6 +111,44 @@ const std::vector<OptionSpec>& optionTable()
 
                 command.bitsPerSample = bitDepths[index];
                 return juce::Result::ok();
+            } },
+        { "--no-settle", nullptr, "render from the freshly created processor, its values still gliding up from zero (no silent pre-roll)",
+            [] (RenderCommand& command, const juce::String&)
+            {
+                command.settle = false;
+                return juce::Result::ok();
+            } },
+        { "--seed", "N", "seed of the processor's random sources (tape flutter): the same seed gives the same file (default 1)",
+            [] (RenderCommand& command, const juce::String& value)
+            {
+                return readSeed (value, command.seed) ? juce::Result::ok()
+                                                      : badValue ("--seed", value, "a whole number of up to 18 digits");
+            } },
+        { "--out-dir", "DIR", "render every INPUT to DIR/<name>.wav with the same settings, several at once",
+            [] (RenderCommand& command, const juce::String& value)
+            {
+                if (command.presetTour)
+                    return onlyOneOfTheManyFileModes();
+
+                command.outputFolder = resolvePath (value);
+                return juce::Result::ok();
+            } },
+        { "--preset-tour", "DIR", "render INPUT once through every preset, into DIR/<number> <Category> - <Name>.wav, several at once",
+            [] (RenderCommand& command, const juce::String& value)
+            {
+                if (command.rendersManyFiles() && !command.presetTour)
+                    return onlyOneOfTheManyFileModes();
+
+                command.outputFolder = resolvePath (value);
+                command.presetTour = true;
+                return juce::Result::ok();
+            } },
+        { "--jobs", "N", "files rendered at once by --out-dir and --preset-tour (default: the number of cores)",
+            [] (RenderCommand& command, const juce::String& value)
+            {
+                return readWholeNumber (value, command.jobs) && command.jobs >= 1 && command.jobs <= RenderCommand::maxJobs
+                    ? juce::Result::ok()
+                    : badValue ("--jobs", value, "1 to " + juce::String (RenderCommand::maxJobs));
             } },
         { "--demo", "OUT.wav", "render the built-in demonstration phrase instead of an input file: once per playback mode, one after another, unless --set mode or --preset picks the sound",
             [] (RenderCommand& command, const juce::String& value)
@@ -167,7 +224,33 @@ juce::Result assignFiles (const juce::StringArray& files, RenderCommand& command
         return files.isEmpty() ? juce::Result::ok() : juce::Result::fail ("--list-presets takes no files, but got \"" + files[0] + "\"");
 
     if (command.renderDemo)
+    {
+        if (command.rendersManyFiles())
+            return juce::Result::fail ("--demo writes one file and cannot be combined with --out-dir or --preset-tour");
+
         return files.isEmpty() ? juce::Result::ok() : juce::Result::fail ("--demo renders the built-in phrase and takes no input file, but got \"" + files[0] + "\"");
+    }
+
+    if (command.presetTour)
+    {
+        if (command.preset.isNotEmpty())
+            return juce::Result::fail ("--preset-tour renders every preset and cannot be combined with --preset");
+
+        if (files.size() != 1)
+            return juce::Result::fail (files.isEmpty() ? "--preset-tour needs an input file (see --help)"
+                                                       : "--preset-tour renders one input file, but got \"" + files.joinIntoString ("\" \"") + "\"");
+    }
+
+    if (command.rendersManyFiles())
+    {
+        if (files.isEmpty())
+            return juce::Result::fail ("--out-dir needs at least one input file (see --help)");
+
+        for (const auto& file : files)
+            command.inputs.add (resolvePath (file));
+
+        return juce::Result::ok();
+    }
 
     // Saving a preset or a state is a complete job of its own; rendering is then optional.
     if ((command.savePresetFile != juce::File() || command.saveStateFile != juce::File()) && files.isEmpty())
@@ -185,9 +268,16 @@ juce::Result assignFiles (const juce::StringArray& files, RenderCommand& command
 }
 }
 
+int RenderCommandLine::fail (const juce::String& message)
+{
+    std::cerr << "quello-render: " << message << std::endl;
+    return exitFailure;
+}
+
 juce::Result RenderCommandLine::parse (const juce::StringArray& arguments, RenderCommand& command)
 {
     juce::StringArray files;
+    command.jobs = juce::jlimit (1, RenderCommand::maxJobs, juce::SystemStats::getNumCpus());
 
     for (int index = 0; index < arguments.size(); ++index)
     {
@@ -239,6 +329,8 @@ juce::String RenderCommandLine::usage()
          << "Usage:\n"
          << "  quello-render [options] INPUT OUTPUT.wav\n"
          << "  quello-render [options] --demo OUTPUT.wav\n"
+         << "  quello-render [options] --out-dir DIR INPUT...\n"
+         << "  quello-render [options] --preset-tour DIR INPUT\n"
          << "  quello-render [--preset FILE|NAME] [--set ID=VALUE ...] --list-params\n"
          << "  quello-render [--preset FILE|NAME] [--set ID=VALUE ...] --save-preset FILE\n"
          << "  quello-render [--state FILE] [--preset FILE|NAME] [--set ID=VALUE ...] --save-state FILE\n"
@@ -254,7 +346,11 @@ juce::String RenderCommandLine::usage()
     }
 
     text << "\nInput: WAV, AIFF or FLAC, mono or stereo, 8 to 192 kHz. Output: WAV at the input's rate and channel count,\n"
-         << "written to a temporary file beside OUTPUT.wav and moved over it only when the render succeeds.\n\n"
+         << "written to a temporary file beside OUTPUT.wav and moved over it only when the render succeeds.\n"
+         << "Before the first sample the processor runs on silence until every value has glided to its setting, as in\n"
+         << "a host that has been running the plug-in before play is pressed; this pre-roll is not written.\n"
+         << "--out-dir and --preset-tour create DIR when it is missing; a file that fails is named on stderr and\n"
+         << "the others go on.\n\n"
          << "Values (--set ID=VALUE):\n"
          << "  A bare number (0.35, 350, -3, 1e3) is the value in the parameter's own units, as --list-params shows\n"
          << "  its range: most controls run 0 .. 1, frequencies in Hz, options by number. Anything else is read as the\n"
@@ -268,8 +364,12 @@ juce::String RenderCommandLine::usage()
          << "  quello-render drums.aiff out.wav --set timeMode=nrm --set timeNrm=1/8 --tempo 96 --bits 32f\n"
          << "  quello-render --set feedback=0.8 --list-params\n"
          << "  quello-render guitar.wav out.wav --preset \"Dotted Eighth Lead\" --set wet=30%\n"
+         << "  quello-render click.wav click-warp.wav --set timeMs=\"300 ms\" --no-settle\n"
+         << "  quello-render --out-dir echoes --set timeMs=\"350 ms\" --jobs 2 takes/*.wav\n"
+         << "  quello-render --preset-tour tour guitar.wav\n"
          << "  quello-render --preset \"Ambient/Endless Cloud\" --set feedback=60% --save-preset \"Smaller Cloud\"\n"
          << "  quello-render --state session.state --set wet=50% --list-params\n\n"
-         << "Exit status: 0 on success, 2 on any error (a one-line message on stderr; no output file is left behind).\n";
+         << "Exit status: 0 on success, 2 on any error (a one-line message on stderr; no output file is left behind);\n"
+         << "for many files, 2 when any of them failed.\n";
     return text;
 }

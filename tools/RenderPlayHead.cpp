@@ -13,6 +13,11 @@ void RenderPlayHead::setTimeInSamples (juce::int64 newTimeInSamples)
     timeInSamples = newTimeInSamples;
 }
 
+void RenderPlayHead::setPlaying (bool shouldPlay)
+{
+    playing = shouldPlay;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() const
 {
     static constexpr double secondsPerMinute = 60.0;
@@ -30,6 +35,6 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() 
     info.setBarCount (bars);
     info.setPpqPositionOfLastBarStart ((double) (bars * beatsPerBar));
     info.setEditOriginTime (0.0);
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     return info;
 }

@@ -41,6 +41,25 @@ juce::Result RenderPresets::load (VantrelDelayAudioProcessor& processor, const j
                                           : juce::Result::fail ("could not read preset \"" + fileOrName + "\"");
 }
 
+std::vector<RenderPresets::Entry> RenderPresets::list (VantrelDelayAudioProcessor& processor)
+{
+    const auto library = ProcessorPresets::createLiveSideLibrary (processor);
+    std::vector<Entry> entries { { CV::PresetLibrary::initNumber, {}, CV::PresetLibrary::initName } };
+
+    for (const auto& category : library->getCategories())
+        for (const auto& preset : category.presets)
+            entries.push_back ({ preset.number, category.name, preset.name });
+
+    return entries;
+}
+
+juce::Result RenderPresets::select (VantrelDelayAudioProcessor& processor, int number)
+{
+    return ProcessorPresets::createLiveSideLibrary (processor)->selectPreset (number)
+        ? juce::Result::ok()
+        : juce::Result::fail ("could not read preset number " + juce::String (number));
+}
+
 juce::Result RenderPresets::save (VantrelDelayAudioProcessor& processor, const juce::File& file)
 {
     const auto library = ProcessorPresets::createLiveSideLibrary (processor);
@@ -56,6 +75,7 @@ juce::String RenderPresets::describe (VantrelDelayAudioProcessor& processor)
     text << "Presets in " << library->presetsRoot.getFullPathName() << "\n"
          << numbered (CV::PresetLibrary::initNumber, CV::PresetLibrary::initName);
 
+    // Every category is listed, an empty one too, so that a user sees where their folders are.
     for (const auto& category : library->getCategories())
     {
         text << category.name << "\n";

@@ -1,99 +1,108 @@
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoPhrase.h"
 #include "DemoTour.h"
 #include "PluginProcessor.h"
 #include "PresetFile.h"
 #include "RenderCommandLine.h"
+#include "RenderJob.h"
 #include "RenderPresets.h"
 #include "RenderState.h"
+#include "TerminalProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <climits>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
 
 namespace
 {
-constexpr int exitFailure = 2;
+using RenderCommandLine::fail;
 
 /** Renders shorter than this finish before a progress bar would be worth reading. */
 constexpr double progressBarMinimumSeconds = 5.0;
 
-/** The temporary output of the running render, kept where a signal handler can reach it. */
-char temporaryOutputPath[PATH_MAX] = {};
-
-/** An interrupted render removes its temporary file, then ends as the signal would have ended it. */
-extern "C" void removeTemporaryOutputAndExit (int signalNumber)
+/** Renders the input file, or the demo, to the one output file. */
+int renderOneFile (VantrelDelayAudioProcessor& processor, const RenderCommand& command)
 {
-    if (temporaryOutputPath[0] != 0)
-        unlink (temporaryOutputPath);
+    RenderInput input;
+    juce::StringArray userChoices;
 
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
-}
+    for (const auto& assignment : command.assignments)
+        userChoices.add (assignment.parameterId);
 
-void removeTemporaryOutputOnInterrupt (const juce::File& temporaryFile)
-{
-    const auto path = temporaryFile.getFullPathName();
+    // The demo tours the modes unless the user picked a mode or a preset of their own.
+    const auto tourModes = command.renderDemo && command.preset.isEmpty() && !userChoices.contains (ParamIDs::mode);
 
-    if (path.getNumBytesAsUTF8() >= sizeof (temporaryOutputPath))
-        return;
-
-    path.copyToUTF8 (temporaryOutputPath, sizeof (temporaryOutputPath));
-
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
-        std::signal (signalNumber, removeTemporaryOutputAndExit);
-}
-
-int fail (const juce::String& message)
-{
-    std::cerr << "quello-render: " << message << std::endl;
-    return exitFailure;
-}
-
-/** A one-line progress bar on stderr, redrawn only when the percentage changes. */
-class TerminalProgressBar
-{
-public:
-    /** Clears the bar's line, so that the next message starts on a clean line. */
-    void finish()
+    if (tourModes)
     {
-        if (lastPercent >= 0)
-            std::cerr << "\r\033[K" << std::flush;
+        input = RenderInput::fromBuffer (DemoTour::generate (DemoPhrase::defaultSampleRate), DemoPhrase::defaultSampleRate);
+        DemoTour::apply (processor, 0, userChoices);
+    }
+    else if (command.renderDemo)
+    {
+        input = RenderInput::fromBuffer (DemoPhrase::generate(), DemoPhrase::defaultSampleRate);
+    }
+    else if (const auto opened = openAudioFile (command.input, input); opened.failed())
+        return fail (opened.getErrorMessage());
 
-        lastPercent = -1;
+    const auto totalSeconds = (double) input.lengthInSamples / input.sampleRate + command.settings.tailSeconds;
+    const auto showProgress = isatty (fileno (stderr)) != 0 && totalSeconds > progressBarMinimumSeconds;
+    TerminalProgressBar progressBar;
+    RenderSummary summary;
+    const auto totalSamples = (double) input.lengthInSamples + command.settings.tailSeconds * input.sampleRate;
+    auto scene = 0;
+
+    const auto rendered = RenderJob::renderToFile (
+        processor, input, command.output, command, 0, [&] (double fraction)
+        {
+            if (showProgress)
+                progressBar.update (fraction);
+
+            if (tourModes)
+            {
+                const auto next = DemoTour::sceneAt ((juce::int64) std::llround (fraction * totalSamples), input.sampleRate);
+
+                if (next != scene)
+                    DemoTour::apply (processor, scene = next, userChoices);
+            } },
+        summary);
+    progressBar.finish();
+
+    if (rendered.failed())
+        return fail (rendered.getErrorMessage());
+
+    std::cout << RenderJob::describe (command.output, summary, input.numChannels, command.bitsPerSample) << std::endl;
+
+    for (const auto& warning : RenderJob::warnings (summary))
+        fail ("warning: " + warning);
+
+    return 0;
+}
+
+/** Renders many files in parallel: the inputs of --out-dir, or the one input of --preset-tour
+    once per preset (checked first, so that a bad input fails once instead of once per preset). */
+int renderManyFiles (VantrelDelayAudioProcessor& processor, const RenderCommand& command)
+{
+    std::vector<BatchFile> files;
+
+    if (command.presetTour)
+    {
+        RenderInput input;
+
+        for (const auto& check : { openAudioFile (command.inputs[0], input), input.validate() })
+            if (check.failed())
+                return fail (check.getErrorMessage());
+
+        files = BatchRender::planTour (command, RenderPresets::list (processor));
+    }
+    else if (const auto planned = BatchRender::planBatch (command, files); planned.failed())
+    {
+        return fail (planned.getErrorMessage());
     }
 
-    void update (double fraction)
-    {
-        static constexpr int width = 40;
-        const auto percent = juce::roundToInt (fraction * 100.0);
-
-        if (percent == lastPercent)
-            return;
-
-        lastPercent = percent;
-        const auto filled = percent * width / 100;
-        std::cerr << "\r[" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString (".", width - filled) << "] "
-                  << percent << "%" << std::flush;
-    }
-
-private:
-    int lastPercent = -1;
-};
-
-juce::String describeSummary (const juce::File& output, const RenderSummary& summary, int numChannels, int bitsPerSample)
-{
-    const auto peak = summary.peakDecibels();
-    return "Rendered " + output.getFullPathName() + ": " + juce::String (summary.durationSeconds(), 2) + " s, "
-        + juce::String (juce::roundToInt (summary.sampleRate)) + " Hz " + (numChannels == 1 ? "mono" : "stereo") + ", "
-        + (bitsPerSample == 32 ? juce::String ("32-bit float") : juce::String (bitsPerSample) + "-bit") + "; "
-        + juce::String (summary.realtimeFactor(), 1) + "x realtime; peak "
-        + (std::isfinite (peak) ? juce::String (peak, 1) : juce::String ("-inf")) + " dBFS";
+    return BatchRender::run (files, command);
 }
 
 int run (const juce::StringArray& arguments)
@@ -111,16 +120,8 @@ int run (const juce::StringArray& arguments)
 
     VantrelDelayAudioProcessor processor;
 
-    if (command.stateFile != juce::File())
-        if (const auto restored = RenderState::load (processor, command.stateFile); restored.failed())
-            return fail (restored.getErrorMessage());
-
-    if (command.preset.isNotEmpty())
-        if (const auto loaded = RenderPresets::load (processor, command.preset); loaded.failed())
-            return fail (loaded.getErrorMessage());
-
-    if (const auto applied = ParameterSettings::apply (processor, command.assignments); applied.failed())
-        return fail (applied.getErrorMessage());
+    if (const auto setUp = RenderJob::setUp (processor, command); setUp.failed())
+        return fail (setUp.getErrorMessage());
 
     if (command.listParameters)
     {
@@ -150,78 +151,15 @@ int run (const juce::StringArray& arguments)
         std::cout << "Saved preset " << CV::PresetFile::withExtension (command.savePresetFile).getFullPathName() << std::endl;
     }
 
+    InterruptCleanup::install();
+
+    if (command.rendersManyFiles())
+        return renderManyFiles (processor, command);
+
     if (!command.renderDemo && command.input == juce::File())
         return 0;
 
-    RenderInput input;
-    juce::StringArray userChoices;
-
-    for (const auto& assignment : command.assignments)
-        userChoices.add (assignment.parameterId);
-
-    // The demo tours the modes unless the user picked a mode or a preset of their own.
-    const auto tourModes = command.renderDemo && command.preset.isEmpty() && !userChoices.contains (ParamIDs::mode);
-
-    if (tourModes)
-    {
-        input = RenderInput::fromBuffer (DemoTour::generate (DemoPhrase::defaultSampleRate), DemoPhrase::defaultSampleRate);
-        DemoTour::apply (processor, 0, userChoices);
-    }
-    else if (command.renderDemo)
-    {
-        input = RenderInput::fromBuffer (DemoPhrase::generate(), DemoPhrase::defaultSampleRate);
-    }
-    else if (const auto opened = openAudioFile (command.input, input); opened.failed())
-        return fail (opened.getErrorMessage());
-
-    if (const auto valid = input.validate(); valid.failed())
-        return fail (valid.getErrorMessage());
-
-    WavFileOutput output;
-
-    if (const auto opened = output.open (command.output, input.sampleRate, input.numChannels, command.bitsPerSample); opened.failed())
-        return fail (opened.getErrorMessage());
-
-    removeTemporaryOutputOnInterrupt (output.getTemporaryFile());
-
-    const auto totalSeconds = (double) input.lengthInSamples / input.sampleRate + command.settings.tailSeconds;
-    const auto showProgress = isatty (fileno (stderr)) != 0 && totalSeconds > progressBarMinimumSeconds;
-    TerminalProgressBar progressBar;
-    RenderSummary summary;
-    const auto totalSamples = (double) input.lengthInSamples + command.settings.tailSeconds * input.sampleRate;
-    auto scene = 0;
-
-    const auto rendered = renderThroughProcessor (
-        processor, input, command.settings, [&output] (const juce::AudioBuffer<float>& block)
-        { return output.write (block); },
-        [&] (double fraction)
-        {
-            if (showProgress)
-                progressBar.update (fraction);
-
-            if (tourModes)
-            {
-                const auto next = DemoTour::sceneAt ((juce::int64) std::llround (fraction * totalSamples), input.sampleRate);
-
-                if (next != scene)
-                    DemoTour::apply (processor, scene = next, userChoices);
-            }
-        },
-        summary);
-    progressBar.finish();
-
-    if (rendered.failed())
-        return fail (rendered.getErrorMessage());
-
-    if (const auto committed = output.commit(); committed.failed())
-        return fail (committed.getErrorMessage());
-
-    std::cout << describeSummary (command.output, summary, input.numChannels, command.bitsPerSample) << std::endl;
-
-    if (summary.nonFiniteSamples > 0)
-        std::cerr << "quello-render: warning: the processor produced " << summary.nonFiniteSamples << " non-finite samples (NaN or infinity)" << std::endl;
-
-    return 0;
+    return renderOneFile (processor, command);
 }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,30 @@ protected:
         return writeTone (name, wav, numChannels, sampleRate, numSamples);
     }
 
+    /** Silence with a full-scale one-sample click, as a 48 kHz stereo WAV file. */
+    juce::File writeClick (const juce::String& name, double seconds, double clickSeconds) const
+    {
+        static constexpr double sampleRate = 48000.0;
+        juce::AudioBuffer<float> audio (2, (int) (seconds * sampleRate));
+        audio.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            audio.setSample (channel, (int) (clickSeconds * sampleRate), 1.0f);
+
+        const auto file = work.getChildFile (name);
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+
+        if (writer != nullptr)
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+
+        return file;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> openOutput (const juce::String& name) const
     {
         juce::AudioFormatManager formats;
@@ -125,17 +150,34 @@ protected:
         return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (work.getChildFile (name)));
     }
 
-    /** Every file in the work folder, hidden ones (a left-over temporary file) included. */
-    juce::StringArray workFiles() const
+    /** The whole of an output file; empty when it cannot be read. */
+    juce::AudioBuffer<float> readOutput (const juce::String& name) const
+    {
+        juce::AudioBuffer<float> audio;
+
+        if (const auto reader = openOutput (name))
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+
+        return audio;
+    }
+
+    /** Every file in a folder, hidden ones included, sorted. */
+    static juce::StringArray filesIn (const juce::File& folder)
     {
         juce::StringArray names;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (work, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
 
         names.sort (false);
         return names;
     }
+
+    /** Every file in the work folder, hidden ones (a left-over temporary file) included. */
+    juce::StringArray workFiles() const { return filesIn (work); }
 };
 
 //==============================================================================
@@ -182,6 +224,16 @@ TEST_F (RendererFixture, BadInvocationsFailWithOneLineAndStatusTwo)
         { "output is a folder", { "in.wav", "folder.wav" }, "is a folder" },
         { "output unwritable", { "in.wav", "/proc/quello-render-test.wav" }, "cannot write into the folder" },
         { "demo with input", { "in.wav", "--demo", "out.wav" }, "takes no input file" },
+        { "jobs zero", { "--jobs", "0", "--out-dir", "renders", "in.wav" }, "expected 1 to 64" },
+        { "seed not a number", { "--seed", "7x", "in.wav", "out.wav" }, "bad value \"7x\" for --seed" },
+        { "batch without inputs", { "--out-dir", "renders" }, "--out-dir needs at least one input file" },
+        { "batch writing one file twice", { "--out-dir", "renders", "in.wav", "folder/in.wav" }, "would both be rendered to" },
+        { "batch replacing its input", { "--out-dir", ".", "in.wav" }, "would replace it" },
+        { "batch and tour", { "--out-dir", "renders", "--preset-tour", "tour", "in.wav" }, "cannot be combined" },
+        { "demo and batch", { "--demo", "out.wav", "--out-dir", "renders" }, "cannot be combined with --out-dir" },
+        { "tour of two inputs", { "--preset-tour", "tour", "in.wav", "in.wav" }, "renders one input file" },
+        { "tour and preset", { "--preset-tour", "tour", "--preset", "-init-", "in.wav" }, "cannot be combined with --preset" },
+        { "tour of unreadable input", { "--preset-tour", "tour", "text.wav" }, "not a WAV, AIFF or FLAC file" },
     };
     work.getChildFile ("folder.wav").createDirectory();
     const auto filesBefore = workFiles();
@@ -446,6 +498,64 @@ TEST (OfflineRender, RefusesWhatItCannotRender)
     EXPECT_TRUE (renderBuffer (probe, audio, 1000.0, {}, output).failed());
     EXPECT_EQ (probe.prepareCalls, 0);
 }
+
+/** The pre-roll plays silence on a stopped transport until the check says settled (or its bound
+    passes), writes none of it, and leaves the input's blocks exactly as without it. */
+TEST (OfflineRender, PreRollRunsOnAStoppedTransportUntilSettled)
+{
+    static constexpr double sampleRate = 8000.0;
+    static constexpr int inputSamples = 700;
+    RenderSettings settings;
+    settings.blockSize = 300;
+    settings.tailSeconds = 0.0;
+    const auto boundBlocks = (int) std::ceil (RenderSettings::maxPreRollSeconds * sampleRate / settings.blockSize);
+
+    const struct
+    {
+        const char* label;
+        int checksUntilSettled;
+        int preRollBlocks;
+        bool timedOut;
+    } rows[] {
+        { "settles after three blocks", 3, 3, false },
+        { "settled at once still runs one block", 1, 1, false },
+        { "never settles", std::numeric_limits<int>::max(), boundBlocks, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        ProbeProcessor probe;
+        juce::AudioBuffer<float> mono (1, inputSamples);
+        mono.clear();
+        auto input = RenderInput::fromBuffer (mono, sampleRate);
+        auto checks = 0, written = 0;
+        RenderSummary summary;
+
+        const auto rendered = renderThroughProcessor (
+            probe, input, settings, [&]
+            { return ++checks >= row.checksUntilSettled; },
+            [&written] (const juce::AudioBuffer<float>& block)
+            {
+                written += block.getNumSamples();
+                return true;
+            },
+            {}, summary);
+        ASSERT_TRUE (rendered.wasOk());
+
+        EXPECT_EQ (written, inputSamples);
+        EXPECT_EQ (summary.preRollTimedOut, row.timedOut);
+        ASSERT_EQ ((int) probe.blocks.size(), row.preRollBlocks + 3);
+
+        for (int index = 0; index < (int) probe.blocks.size(); ++index)
+        {
+            const auto& block = probe.blocks[(size_t) index];
+            const auto inPreRoll = index < row.preRollBlocks;
+            EXPECT_EQ (block.playing, !inPreRoll) << "block " << index;
+            EXPECT_EQ (block.timeInSamples, inPreRoll ? 0 : (index - row.preRollBlocks) * settings.blockSize) << "block " << index;
+        }
+    }
+}
 }
 
 TEST_F (RendererFixture, PresetsAreSavedListedAndLoadedBeforeSetValues)
@@ -492,4 +602,166 @@ TEST_F (RendererFixture, StatesAreSavedAndRestoredWithBothSplitTestingSides)
     EXPECT_EQ (unwritable.exitCode, 2);
     EXPECT_TRUE (unwritable.err.contains ("cannot write the state file")) << unwritable.err;
     EXPECT_EQ (workFiles(), (juce::StringArray { "notes.state", "session.state" })) << "no temporary file may remain";
+}
+
+//==============================================================================
+/** The sample of the loudest output within [start, end) of the left channel. */
+int loudestSample (const juce::AudioBuffer<float>& audio, int start, int end)
+{
+    const auto* samples = audio.getReadPointer (0);
+    return (int) (std::max_element (samples + start, samples + end, [] (float a, float b)
+                      { return std::abs (a) < std::abs (b); })
+        - samples);
+}
+
+/** A click at 0.5 s through a 300 ms delay with 50% feedback: settled, every echo comes 300 ms
+    after the one before (plus the engine's one-sample minimum offset of the stereo stage);
+    from a fresh processor the delay time still glides up from zero, so the first echoes come
+    early and the gaps grow (278.7, 292.1, 297.1, 299.0, 299.6 ms). */
+TEST_F (RendererFixture, SettlingPutsEveryEchoAtTheDelayTime)
+{
+    static constexpr double sampleRate = 48000.0;
+    static constexpr double clickSeconds = 0.5;
+    static constexpr int delaySamples = 14400; // 300 ms
+    static constexpr int numEchoes = 5;
+    writeClick ("click.wav", 2.5, clickSeconds);
+
+    const struct
+    {
+        const char* label;
+        juce::StringArray extraArguments;
+        double firstGapMs, lastGapMs;
+    } rows[] {
+        { "settled", {}, 300.0, 300.0 },
+        { "no settle", { "--no-settle" }, 278.7, 299.6 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        juce::StringArray arguments { "click.wav", "out.wav", "--set", "timeMs=300 ms", "--set", "feedback=50%", "--bits", "32f", "--tail", "0" };
+        arguments.addArray (row.extraArguments);
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+
+        const auto audio = readOutput ("out.wav");
+        ASSERT_EQ (audio.getNumSamples(), (int) (2.5 * sampleRate));
+        std::vector<double> gapsMs;
+        auto source = (int) (clickSeconds * sampleRate);
+
+        for (int echo = 0; echo < numEchoes; ++echo)
+        {
+            // Each echo lies between 200 ms and one sample past 300 ms after its source.
+            const auto next = loudestSample (audio, source + delaySamples * 2 / 3, source + delaySamples + 2);
+            gapsMs.push_back ((next - source) * 1000.0 / sampleRate);
+            source = next;
+        }
+
+        EXPECT_NEAR (gapsMs.front(), row.firstGapMs, 0.05);
+        EXPECT_NEAR (gapsMs.back(), row.lastGapMs, 0.05);
+
+        for (size_t echo = 1; echo < gapsMs.size(); ++echo)
+            EXPECT_GE (gapsMs[echo], gapsMs[echo - 1]) << "echo " << echo;
+    }
+}
+
+/** The tape's flutter is random: only the seed makes a render repeat. */
+TEST_F (RendererFixture, TheSameCommandGivesTheSameFile)
+{
+    writeWavTone ("in.wav", 2, 48000.0, 24000);
+    const juce::StringArray arguments { "in.wav", "--set", "tape=100%", "--set", "feedback=70%", "--tail", "1" };
+
+    const auto renderTo = [&] (const juce::String& output, const juce::StringArray& more)
+    {
+        auto all = arguments;
+        all.add (output);
+        all.addArray (more);
+        const auto result = run (all);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        return work.getChildFile (output);
+    };
+
+    const auto first = renderTo ("first.wav", {});
+    EXPECT_TRUE (renderTo ("again.wav", {}).hasIdenticalContentTo (first));
+    EXPECT_TRUE (renderTo ("seed1.wav", { "--seed", "1" }).hasIdenticalContentTo (first)) << "1 is the default seed";
+    EXPECT_FALSE (renderTo ("seed2.wav", { "--seed", "2" }).hasIdenticalContentTo (first));
+}
+
+TEST_F (RendererFixture, BatchRendersEveryInputAndNamesTheOneThatFailed)
+{
+    writeWavTone ("a.wav");
+    writeWavTone ("c.flac", 1);
+    work.getChildFile ("b.wav").replaceWithText ("this is not audio");
+    const auto renders = work.getChildFile ("renders");
+    ASSERT_TRUE (renders.createDirectory().wasOk());
+    renders.getChildFile ("b.wav").replaceWithText ("an earlier render");
+
+    const auto result = run ({ "--out-dir", "renders", "--jobs", "2", "a.wav", "b.wav", "c.flac" });
+    EXPECT_EQ (result.exitCode, 2);
+
+    const auto errorLines = juce::StringArray::fromLines (result.err.trimEnd());
+    ASSERT_EQ (errorLines.size(), 1) << result.err;
+    EXPECT_TRUE (errorLines[0].startsWith ("quello-render: b.wav: cannot read ")) << result.err;
+
+    for (const auto* name : { "a.wav", "c.wav" })
+        EXPECT_TRUE (result.out.contains ("Rendered " + renders.getChildFile (name).getFullPathName() + ": ")) << result.out;
+
+    EXPECT_TRUE (result.out.contains ("Rendered 2 of 3 files into " + renders.getFullPathName())) << result.out;
+    EXPECT_TRUE (result.out.contains ("; 1 failed")) << result.out;
+    EXPECT_EQ (filesIn (renders), (juce::StringArray { "a.wav", "b.wav", "c.wav" })) << "no temporary file may remain";
+    EXPECT_EQ (renders.getChildFile ("b.wav").loadFileAsString(), "an earlier render");
+    EXPECT_EQ (openOutput ("renders/c.wav")->numChannels, 1u);
+}
+
+/** One worker or two, each file is rendered by a processor of its own: the files are the
+    same, and the same as a render of that file alone. */
+TEST_F (RendererFixture, BatchFilesDoNotDependOnTheNumberOfJobs)
+{
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        writeWavTone (name, 2, 44100.0, 30000);
+
+    const juce::StringArray settings { "--set", "tape=100%", "--set", "mode=Chaos", "--tail", "1" };
+    auto alone = settings;
+    alone.addArray ({ "b.wav", "alone.wav" });
+    ASSERT_EQ (run (alone).exitCode, 0);
+
+    for (const auto& [jobs, total] : { std::pair { "1", "with 1 job" }, std::pair { "2", "with 2 jobs" } })
+    {
+        auto arguments = settings;
+        arguments.addArray ({ "--jobs", jobs, "--out-dir", juce::String ("jobs") + jobs, "a.wav", "b.wav", "c.wav" });
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_TRUE (result.out.contains (total)) << result.out;
+    }
+
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        EXPECT_TRUE (work.getChildFile ("jobs1").getChildFile (name).hasIdenticalContentTo (work.getChildFile ("jobs2").getChildFile (name))) << name;
+
+    EXPECT_TRUE (work.getChildFile ("jobs2/b.wav").hasIdenticalContentTo (work.getChildFile ("alone.wav")));
+}
+
+TEST_F (RendererFixture, PresetTourRendersTheInputThroughEveryPreset)
+{
+    const auto presets = home.getChildFile ("Corvalen/Quello/Presets");
+
+    for (const auto& [path, feedback] : { std::pair { "Ambient/Long Wash", "90%" }, std::pair { "Mixing/Short Slap", "10%" } })
+        ASSERT_EQ (run ({ "--set", juce::String ("feedback=") + feedback, "--save-preset", presets.getChildFile (path).getFullPathName() }).exitCode, 0);
+
+    writeWavTone ("in.wav");
+    const auto result = run ({ "--preset-tour", "tour", "in.wav", "--set", "timeMs=100 ms" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (result.out.contains ("Rendered 3 files into ")) << result.out;
+
+    const auto tour = work.getChildFile ("tour");
+    EXPECT_EQ (filesIn (tour), (juce::StringArray { "1 -init-.wav", "2 Ambient - Long Wash.wav", "3 Mixing - Short Slap.wav" }));
+
+    // Each file has its preset's sound: more feedback, a longer ring-out.
+    const auto ringOut = [this] (const juce::String& name)
+    {
+        const auto audio = readOutput ("tour/" + name);
+        return audio.getRMSLevel (0, audio.getNumSamples() / 2, audio.getNumSamples() / 2);
+    };
+
+    EXPECT_GT (ringOut ("2 Ambient - Long Wash.wav"), 4.0f * ringOut ("1 -init-.wav"));
+    EXPECT_LT (ringOut ("3 Mixing - Short Slap.wav"), 0.5f * ringOut ("1 -init-.wav"));
 }
