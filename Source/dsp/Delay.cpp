@@ -73,15 +73,6 @@ float unitClamp (float x) noexcept
     return std::min (1.0f, std::max (0.0f, x));
 }
 
-/** What a channel writes back into the lines before its ramp: the repeats plus the fresh
-    signal (the reversed one in the all-reversed modes), weighted for ping-pong. */
-float feedbackValue (const Delay::ChannelVars& channel, bool pingPong, bool allReversed) noexcept
-{
-    const auto weight = pingPong ? 1.0f - channel.spreadAmount : 1.0f;
-    const auto source = allReversed ? channel.feedbackGain * channel.reversed : channel.input;
-    return channel.feedbackGain * channel.delayed + weight * source;
-}
-
 float decibelGain (float unitValue) noexcept
 {
     return std::pow (10.0f, ParamRanges::maximumGainDb * unitValue / 20.0f); // amplitude decibels
@@ -405,13 +396,60 @@ void Delay::updateFeedbackGains (const DelayParams& params) noexcept
 }
 
 //==============================================================================
+namespace
+{
+/** One channel's per-sample values while the loop runs: locals, so that no store to the host
+    buffers or the lines can alias them and the compiler keeps them in registers. */
+struct ChannelSample
+{
+    explicit ChannelSample (const Delay::ChannelVars& channel) noexcept
+        : input (channel.input)
+        , delayed (channel.delayed)
+        , reversed (channel.reversed)
+        , spreadAmount (channel.spreadAmount)
+        , haasDelay (channel.haasDelay)
+        , feedbackGain (channel.feedbackGain)
+    {
+    }
+
+    void storeTo (Delay::ChannelVars& channel) const noexcept
+    {
+        channel.input = input;
+        channel.delayed = delayed;
+        channel.reversed = reversed;
+        channel.spreadAmount = spreadAmount;
+        channel.haasDelay = haasDelay;
+    }
+
+    float input, delayed, reversed, spreadAmount, haasDelay, feedbackGain;
+};
+
+/** What a channel writes back into the lines before its ramp: the repeats plus the fresh
+    signal (the reversed one in the all-reversed modes), weighted for ping-pong. */
+float feedbackValue (const ChannelSample& channel, bool pingPong, bool allReversed) noexcept
+{
+    const auto weight = pingPong ? 1.0f - channel.spreadAmount : 1.0f;
+    const auto source = allReversed ? channel.feedbackGain * channel.reversed : channel.input;
+    return channel.feedbackGain * channel.delayed + weight * source;
+}
+}
+
 void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
 {
-    // The loop runs on local copies of its small stages, written back after the block: neither
-    // the host buffers nor the delay lines can alias a local, so the compiler keeps them in
-    // registers instead of reloading them after every store.
-    auto& a = channels[0];
-    auto& b = channels[1];
+    // Most blocks glide nothing: their smoothed values are constants of the loop.
+    if (numMovingSmoothers == 0)
+        processSamples<false> (channel0, channel1, numSamples);
+    else
+        processSamples<true> (channel0, channel1, numSamples);
+}
+
+template <bool gliding>
+void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
+{
+    // The loop runs on local copies of its small stages and values, written back after the
+    // block: neither the host buffers nor the delay lines can alias a local, so the compiler
+    // keeps them in registers instead of reloading them after every store.
+    ChannelSample a (channels[0]), b (channels[1]);
     const auto flags = block;
     const auto modes = modeFlags;
     const auto shaper = distortion;
@@ -420,15 +458,25 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     auto reverseSet = reverseFilters;
     auto tapeSource = tapeModulator;
     auto lfo = delayTimeLfo;
-    auto duckA = a.duckFollower, duckB = b.duckFollower;
-    auto diffuserRampA = a.diffuserRamp, diffuserRampB = b.diffuserRamp;
-    auto feedbackRampA = a.feedbackRamp, feedbackRampB = b.feedbackRamp;
-    auto outputRampA = a.outputRamp, outputRampB = b.outputRamp;
+    auto duckA = channels[0].duckFollower, duckB = channels[1].duckFollower;
+    auto diffuserRampA = channels[0].diffuserRamp, diffuserRampB = channels[1].diffuserRamp;
+    auto feedbackRampA = channels[0].feedbackRamp, feedbackRampB = channels[1].feedbackRamp;
+    auto outputRampA = channels[0].outputRamp, outputRampB = channels[1].outputRamp;
     float* const leftLine = lines[0].data.data();
     float* const rightLine = lines[1].data.data();
     const auto lineMask = lines[0].mask;
     auto writeIndex = lines[0].writeIndex;
     const auto haasSamplesPerSpread = ParamRanges::maximumHaasMs * samplesPerMs;
+    const auto latency = pitchLatency;
+    auto modulation = modulationFactor;
+
+    std::array<float, numSmoothedValues> value;
+
+    for (size_t v = 0; v < value.size(); ++v)
+        value[v] = smoothers[v].current;
+
+    const auto smoothedValue = [&value] (SmoothedValue which)
+    { return value[(size_t) which]; };
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -439,14 +487,21 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         const auto dryB = flags.midSide ? (left - right) * 0.5f : right;
 
         // 2. Input gain as it stood before this sample's smoothing step.
-        a.input = dryA * smoothed (inputGain);
-        b.input = dryB * smoothed (inputGain);
+        a.input = dryA * smoothedValue (inputGain);
+        b.input = dryB * smoothedValue (inputGain);
 
-        for (int m = 0; m < numMovingSmoothers; ++m)
-            smoothers[(size_t) movingSmoothers[(size_t) m]].next();
+        if constexpr (gliding)
+        {
+            for (int m = 0; m < numMovingSmoothers; ++m)
+            {
+                const auto moving = (size_t) movingSmoothers[(size_t) m];
+                smoothers[moving].next();
+                value[moving] = smoothers[moving].current;
+            }
+        }
 
         // 3. Spread shares and Haas delays.
-        const auto spreadValue = smoothed (spread);
+        const auto spreadValue = smoothedValue (spread);
         a.spreadAmount = unitClamp (-spreadValue);
         b.spreadAmount = unitClamp (spreadValue);
         a.haasDelay = flags.pingPong ? 0.0f : 1.0f + a.spreadAmount * haasSamplesPerSpread;
@@ -455,8 +510,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         // 4. Pre-distortion.
         if (flags.preDistortion)
         {
-            a.input = shaper.process (a.input, smoothed (distortionAmount));
-            b.input = shaper.process (b.input, smoothed (distortionAmount));
+            a.input = shaper.process (a.input, smoothedValue (distortionAmount));
+            b.input = shaper.process (b.input, smoothedValue (distortionAmount));
         }
 
         // 5. Input filters, always.
@@ -465,19 +520,34 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         // 6. Chaos cursor.
         if (modes.chaos)
-            chaos.step (smoothers[delayTime].target, smoothed (delayTime));
+            chaos.step (smoothers[delayTime].target, smoothedValue (delayTime));
+
+        const auto chaosCursor = chaos.chaosCursor;
 
         // 7. Tape wow and flutter.
-        const auto tapeAmount = smoothed (tape);
+        const auto tapeAmount = smoothedValue (tape);
         const auto tapeOffset = tapeAmount * tapeSource.next (tapeAmount);
 
         // 8. Delay-time LFO.
-        modulationFactor = 1.0f + smoothed (modulationDepth) * lfo.next();
+        modulation = 1.0f + smoothedValue (modulationDepth) * lfo.next();
 
-        // 9. Reverse buffers.
+        // 9. Reverse buffers; at a delay of a sample or less there is no segment to play and
+        // the last value stays.
         if (modes.anyReverse)
         {
-            playReversed (tapeOffset);
+            const auto delay = smoothedValue (delayTime);
+            const auto offset = (1.0f - modulation) * delay - tapeOffset - chaosCursor;
+
+            const auto playReversed = [&] (ReverseBuffer& buffer, ChannelSample& channel)
+            {
+                buffer.write (channel.input);
+
+                if (delay > 1.0f)
+                    channel.reversed = buffer.read (delay, offset - channel.haasDelay, flags.echoOffset);
+            };
+
+            playReversed (channels[0].reverseBuffer, a);
+            playReversed (channels[1].reverseBuffer, b);
         }
         else
         {
@@ -486,8 +556,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 10. Main delay read; while diffusing, the diffuser supplies its share of the delay time.
-        const auto lineShare = flags.diffusionOn ? 1.0f - smoothed (diffusionSize) : 1.0f;
-        const auto length = std::max (0.0f, lineShare * smoothed (delayTime) * modulationFactor + tapeOffset + chaos.chaosCursor - pitchLatency);
+        const auto lineShare = flags.diffusionOn ? 1.0f - smoothedValue (diffusionSize) : 1.0f;
+        const auto length = std::max (0.0f, lineShare * smoothedValue (delayTime) * modulation + tapeOffset + chaosCursor - latency);
         a.delayed = CV::CircularBuffer<float>::readFrom (leftLine, lineMask, writeIndex, std::min (length + a.haasDelay, flags.maximumReadDelay));
         b.delayed = CV::CircularBuffer<float>::readFrom (rightLine, lineMask, writeIndex, std::min (length + b.haasDelay, flags.maximumReadDelay));
 
@@ -522,16 +592,18 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
             b.reversed = reverseSet.process (b.reversed, 1, flags.blends);
         }
 
-        // 15. Diffusion; the diffuser ramps crossfade its switching.
+        // 15. Diffusion; the diffuser ramps crossfade its switching. The diffusers read the
+        // modulation factor through the engine.
         if (flags.diffusionOn)
         {
-            a.delayed = a.diffuser.processAPFCascaded (a.delayed);
-            b.delayed = b.diffuser.processAPFCascaded (b.delayed);
+            modulationFactor = modulation;
+            a.delayed = channels[0].diffuser.processAPFCascaded (a.delayed);
+            b.delayed = channels[1].diffuser.processAPFCascaded (b.delayed);
 
             if (modes.anyReverse)
             {
-                a.reversed = a.reverseDiffuser.processAPFCascaded (a.reversed);
-                b.reversed = b.reverseDiffuser.processAPFCascaded (b.reversed);
+                a.reversed = channels[0].reverseDiffuser.processAPFCascaded (a.reversed);
+                b.reversed = channels[1].reverseDiffuser.processAPFCascaded (b.reversed);
             }
         }
 
@@ -558,7 +630,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         if (flags.duckingActive)
         {
-            const auto duckAmount = duckSensitivity * smoothed (duck);
+            const auto duckAmount = duckSensitivity * smoothedValue (duck);
             a.delayed *= 1.0f - unitClamp (duckAmount * duckA.level());
             b.delayed *= 1.0f - unitClamp (duckAmount * duckB.level());
         }
@@ -566,8 +638,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         // 19. Post-distortion.
         if (flags.postDistortion)
         {
-            a.delayed = shaper.process (a.delayed, smoothed (distortionAmount));
-            b.delayed = shaper.process (b.delayed, smoothed (distortionAmount));
+            a.delayed = shaper.process (a.delayed, smoothedValue (distortionAmount));
+            b.delayed = shaper.process (b.delayed, smoothedValue (distortionAmount));
         }
 
         // 20. Mono wet signal.
@@ -585,11 +657,11 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 21. Output: dry and wet gains, pan, ramps, mid/side decoding, limiter, bypass.
-        const auto panValue = smoothed (pan);
-        const auto wetA = a.delayed * smoothed (outputGain) * smoothed (wet) * (1.0f - unitClamp (panValue));
-        const auto wetB = b.delayed * smoothed (outputGain) * smoothed (wet) * (1.0f - unitClamp (-panValue));
-        const auto outA = outputRampA.process (smoothed (dry) * dryA + wetA);
-        const auto outB = outputRampB.process (smoothed (dry) * dryB + wetB);
+        const auto panValue = smoothedValue (pan);
+        const auto wetA = a.delayed * smoothedValue (outputGain) * smoothedValue (wet) * (1.0f - unitClamp (panValue));
+        const auto wetB = b.delayed * smoothedValue (outputGain) * smoothedValue (wet) * (1.0f - unitClamp (-panValue));
+        const auto outA = outputRampA.process (smoothedValue (dry) * dryA + wetA);
+        const auto outB = outputRampB.process (smoothedValue (dry) * dryB + wetB);
         const auto outLeft = std::clamp (flags.midSide ? outA + outB : outA, -1.0f, 1.0f);
         const auto outRight = std::clamp (flags.midSide ? outA - outB : outB, -1.0f, 1.0f);
 
@@ -597,33 +669,21 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         channel1[i] = flags.bypass ? right : outRight;
     }
 
+    a.storeTo (channels[0]);
+    b.storeTo (channels[1]);
+    modulationFactor = modulation;
     inputFilters = input;
     feedbackFilters = feedbackSet;
     reverseFilters = reverseSet;
     tapeModulator = tapeSource;
     delayTimeLfo = lfo;
-    a.duckFollower = duckA;
-    b.duckFollower = duckB;
-    a.diffuserRamp = diffuserRampA;
-    b.diffuserRamp = diffuserRampB;
-    a.feedbackRamp = feedbackRampA;
-    b.feedbackRamp = feedbackRampB;
-    a.outputRamp = outputRampA;
-    b.outputRamp = outputRampB;
+    channels[0].duckFollower = duckA;
+    channels[1].duckFollower = duckB;
+    channels[0].diffuserRamp = diffuserRampA;
+    channels[1].diffuserRamp = diffuserRampB;
+    channels[0].feedbackRamp = feedbackRampA;
+    channels[1].feedbackRamp = feedbackRampB;
+    channels[0].outputRamp = outputRampA;
+    channels[1].outputRamp = outputRampB;
     lines[0].writeIndex = lines[1].writeIndex = writeIndex;
-}
-
-void Delay::playReversed (float tapeOffset) noexcept
-{
-    const auto delay = smoothed (delayTime);
-    const auto offset = (1.0f - modulationFactor) * delay - tapeOffset - chaos.chaosCursor;
-
-    for (auto& channel : channels)
-    {
-        channel.reverseBuffer.write (channel.input);
-
-        // At a delay of a sample or less there is no segment to play: the last value stays.
-        if (delay > 1.0f)
-            channel.reversed = channel.reverseBuffer.read (delay, offset - channel.haasDelay, block.echoOffset);
-    }
 }
