@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "ParamRanges.h"
+#include "StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -432,6 +433,43 @@ float feedbackValue (const ChannelSample& channel, bool pingPong, bool allRevers
     const auto source = allReversed ? channel.feedbackGain * channel.reversed : channel.input;
     return channel.feedbackGain * channel.delayed + weight * source;
 }
+
+/** A filter set's two channels side by side: AllFilters::process on both. */
+struct FilterSetPair
+{
+    FilterSetPair (const Delay::AllFilters& set, const Delay::AllFilters::Blends& blends) noexcept
+        : highPass (set.highPass)
+        , lowPass (set.lowPass)
+        , lowFiltered (StereoPair::broadcast (blends.lowFiltered))
+        , lowUnfiltered (StereoPair::broadcast (blends.lowUnfiltered))
+        , highFiltered (StereoPair::broadcast (blends.highFiltered))
+        , highUnfiltered (StereoPair::broadcast (blends.highUnfiltered))
+    {
+    }
+
+    StereoPair::Pair process (StereoPair::Pair x) noexcept
+    {
+        x = lowFiltered * highPass.process (x) + lowUnfiltered * x;
+        return highFiltered * lowPass.process (x) + highUnfiltered * x;
+    }
+
+    /** Runs both channels' values through the set in place. */
+    void process (float& channel0, float& channel1) noexcept
+    {
+        const auto y = process (StereoPair::make (channel0, channel1));
+        channel0 = y[0];
+        channel1 = y[1];
+    }
+
+    void storeTo (Delay::AllFilters& set) const noexcept
+    {
+        highPass.storeTo (set.highPass);
+        lowPass.storeTo (set.lowPass);
+    }
+
+    StereoPair::FilterPair highPass, lowPass;
+    StereoPair::Pair lowFiltered, lowUnfiltered, highFiltered, highUnfiltered;
+};
 }
 
 void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
@@ -453,12 +491,12 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     const auto flags = block;
     const auto modes = modeFlags;
     const auto shaper = distortion;
-    auto input = inputFilters;
-    auto feedbackSet = feedbackFilters;
-    auto reverseSet = reverseFilters;
+    FilterSetPair input (inputFilters, flags.blends);
+    FilterSetPair feedbackSet (feedbackFilters, flags.blends);
+    FilterSetPair reverseSet (reverseFilters, flags.blends);
     auto tapeSource = tapeModulator;
     auto lfo = delayTimeLfo;
-    auto duckA = channels[0].duckFollower, duckB = channels[1].duckFollower;
+    StereoPair::EnvelopePair ducks (channels[0].duckFollower, channels[1].duckFollower);
     auto diffuserRampA = channels[0].diffuserRamp, diffuserRampB = channels[1].diffuserRamp;
     auto feedbackRampA = channels[0].feedbackRamp, feedbackRampB = channels[1].feedbackRamp;
     auto outputRampA = channels[0].outputRamp, outputRampB = channels[1].outputRamp;
@@ -515,8 +553,9 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 5. Input filters, always.
-        a.input = input.process (a.input, 0, flags.blends);
-        b.input = input.process (b.input, 1, flags.blends);
+        const auto filteredInput = input.process (StereoPair::make (a.input, b.input));
+        a.input = filteredInput[0];
+        b.input = filteredInput[1];
 
         // 6. Chaos cursor.
         if (modes.chaos)
@@ -581,16 +620,10 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         // 14. Feedback filters.
         if (flags.filterFeedback)
-        {
-            a.delayed = feedbackSet.process (a.delayed, 0, flags.blends);
-            b.delayed = feedbackSet.process (b.delayed, 1, flags.blends);
-        }
+            feedbackSet.process (a.delayed, b.delayed);
 
         if (flags.filterReversed)
-        {
-            a.reversed = reverseSet.process (a.reversed, 0, flags.blends);
-            b.reversed = reverseSet.process (b.reversed, 1, flags.blends);
-        }
+            reverseSet.process (a.reversed, b.reversed);
 
         // 15. Diffusion; the diffuser ramps crossfade its switching. The diffusers read the
         // modulation factor through the engine.
@@ -625,14 +658,14 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 18. Ducking by each channel's own input.
-        duckA.track (a.input);
-        duckB.track (b.input);
+        ducks.track (filteredInput);
 
         if (flags.duckingActive)
         {
+            // EnvelopeFollower::level of each channel.
             const auto duckAmount = duckSensitivity * smoothedValue (duck);
-            a.delayed *= 1.0f - unitClamp (duckAmount * duckA.level());
-            b.delayed *= 1.0f - unitClamp (duckAmount * duckB.level());
+            a.delayed *= 1.0f - unitClamp (duckAmount * std::sqrt (ducks.envelope[0]));
+            b.delayed *= 1.0f - unitClamp (duckAmount * std::sqrt (ducks.envelope[1]));
         }
 
         // 19. Post-distortion.
@@ -672,13 +705,12 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     a.storeTo (channels[0]);
     b.storeTo (channels[1]);
     modulationFactor = modulation;
-    inputFilters = input;
-    feedbackFilters = feedbackSet;
-    reverseFilters = reverseSet;
+    input.storeTo (inputFilters);
+    feedbackSet.storeTo (feedbackFilters);
+    reverseSet.storeTo (reverseFilters);
     tapeModulator = tapeSource;
     delayTimeLfo = lfo;
-    channels[0].duckFollower = duckA;
-    channels[1].duckFollower = duckB;
+    ducks.storeTo (channels[0].duckFollower, channels[1].duckFollower);
     channels[0].diffuserRamp = diffuserRampA;
     channels[1].diffuserRamp = diffuserRampB;
     channels[0].feedbackRamp = feedbackRampA;
