@@ -496,6 +496,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     FilterSetPair reverseSet (reverseFilters, flags.blends);
     auto tapeSource = tapeModulator;
     auto lfo = delayTimeLfo;
+    StereoPair::FrequencyShifterPair shifters (frequencyShifters[0], frequencyShifters[1]);
     StereoPair::EnvelopePair ducks (channels[0].duckFollower, channels[1].duckFollower);
     auto diffuserRampA = channels[0].diffuserRamp, diffuserRampB = channels[1].diffuserRamp;
     auto feedbackRampA = channels[0].feedbackRamp, feedbackRampB = channels[1].feedbackRamp;
@@ -609,10 +610,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         // 12. Frequency shifter.
         if (modes.frequencyShifter)
-        {
-            a.delayed = frequencyShifters[0].process (a.delayed);
-            b.delayed = frequencyShifters[1].process (b.delayed);
-        }
+            shifters.process (a.delayed, b.delayed);
 
         // 13. Pitch shifter.
         if (modes.pitchShifter)
@@ -710,6 +708,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     reverseSet.storeTo (reverseFilters);
     tapeModulator = tapeSource;
     delayTimeLfo = lfo;
+    shifters.storeTo (frequencyShifters[0], frequencyShifters[1]);
     ducks.storeTo (channels[0].duckFollower, channels[1].duckFollower);
     channels[0].diffuserRamp = diffuserRampA;
     channels[1].diffuserRamp = diffuserRampB;

@@ -2,9 +2,12 @@
 
 #include "EnvelopeFollower.h"
 #include "Filters.h"
+#include "FrequencyShifter.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 /** Two channels side by side in lanes 0 and 1 of one vector register (lanes 2 and 3 carry
     zeros). Every lane runs exactly the operations of the one-channel code in the same order,
@@ -89,5 +92,89 @@ struct EnvelopePair
     }
 
     Pair attack, release, envelope;
+};
+
+/** Two FrequencyShifters: both channels' all-pass paths run in the four lanes of one register
+    (path A of channel 0 and 1, then path B of channel 0 and 1), their oscillators side by side
+    in double precision. */
+struct FrequencyShifterPair
+{
+    using Doubles = double __attribute__ ((vector_size (16)));
+    static constexpr int numSections = FrequencyShifter::numSections;
+
+    FrequencyShifterPair (const FrequencyShifter& shifter0, const FrequencyShifter& shifter1) noexcept
+        : increment { shifter0.increment, shifter1.increment }
+        , sine { shifter0.sine, shifter1.sine }
+        , cosine { shifter0.cosine, shifter1.cosine }
+        , lastB { shifter0.lastB, shifter1.lastB }
+        , direction { shifter0.direction, shifter1.direction }
+    {
+        for (size_t k = 0; k < (size_t) numSections; ++k)
+        {
+            const auto lanes = [&] (auto member)
+            { return Pair { member (shifter0.pathA[k]), member (shifter1.pathA[k]), member (shifter0.pathB[k]), member (shifter1.pathB[k]) }; };
+
+            coefficient[k] = lanes ([] (const auto& section)
+                { return section.coefficient; });
+            input1[k] = lanes ([] (const auto& section)
+                { return section.inputHistory[0]; });
+            input2[k] = lanes ([] (const auto& section)
+                { return section.inputHistory[1]; });
+            output1[k] = lanes ([] (const auto& section)
+                { return section.outputHistory[0]; });
+            output2[k] = lanes ([] (const auto& section)
+                { return section.outputHistory[1]; });
+        }
+    }
+
+    /** FrequencyShifter::process on both channels, in place. */
+    void process (float& channel0, float& channel1) noexcept
+    {
+        auto x = Pair { channel0, channel1, channel0, channel1 };
+
+        for (size_t k = 0; k < (size_t) numSections; ++k)
+        {
+            // FrequencyShifter::AllPass::process.
+            const auto y = coefficient[k] * (x + output2[k]) - input2[k];
+            input2[k] = input1[k];
+            input1[k] = x;
+            output2[k] = output1[k];
+            output1[k] = y;
+            x = y;
+        }
+
+        const float b[] = { lastB[0], lastB[1] };
+        lastB = { x[2], x[3] };
+        sine += increment * cosine;
+        cosine -= increment * sine;
+        channel0 = (float) sine[0] * x[0] * direction[0] + (float) cosine[0] * b[0];
+        channel1 = (float) sine[1] * x[1] * direction[1] + (float) cosine[1] * b[1];
+    }
+
+    void storeTo (FrequencyShifter& shifter0, FrequencyShifter& shifter1) const noexcept
+    {
+        FrequencyShifter* targets[] = { &shifter0, &shifter1 };
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            auto& shifter = *targets[channel];
+            shifter.sine = sine[channel];
+            shifter.cosine = cosine[channel];
+            shifter.lastB = lastB[channel];
+
+            for (size_t k = 0; k < (size_t) numSections; ++k)
+            {
+                for (auto [section, lane] : { std::pair { &shifter.pathA[k], channel }, std::pair { &shifter.pathB[k], channel + 2 } })
+                {
+                    section->inputHistory = { input1[k][lane], input2[k][lane] };
+                    section->outputHistory = { output1[k][lane], output2[k][lane] };
+                }
+            }
+        }
+    }
+
+    std::array<Pair, numSections> coefficient, input1, input2, output1, output2;
+    Doubles increment, sine, cosine;
+    std::array<float, 2> lastB, direction;
 };
 }
