@@ -496,6 +496,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     FilterSetPair reverseSet (reverseFilters, flags.blends);
     auto tapeSource = tapeModulator;
     auto lfo = delayTimeLfo;
+    StereoPair::DiffusionPair diffusers (channels[0].diffuser, channels[1].diffuser, flags.diffusionOn);
+    StereoPair::DiffusionPair reverseDiffusers (channels[0].reverseDiffuser, channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse);
     StereoPair::FrequencyShifterPair shifters (frequencyShifters[0], frequencyShifters[1]);
     StereoPair::EnvelopePair ducks (channels[0].duckFollower, channels[1].duckFollower);
     auto diffuserRampA = channels[0].diffuserRamp, diffuserRampB = channels[1].diffuserRamp;
@@ -623,19 +625,18 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         if (flags.filterReversed)
             reverseSet.process (a.reversed, b.reversed);
 
-        // 15. Diffusion; the diffuser ramps crossfade its switching. The diffusers read the
-        // modulation factor through the engine.
+        // 15. Diffusion; the diffuser ramps crossfade its switching.
         if (flags.diffusionOn)
         {
-            modulationFactor = modulation;
-            a.delayed = channels[0].diffuser.processAPFCascaded (a.delayed);
-            b.delayed = channels[1].diffuser.processAPFCascaded (b.delayed);
+            const auto diffuse = [&] (StereoPair::DiffusionPair& pair, float& channel0, float& channel1)
+            {
+                pair.process (channel0, channel1, smoothedValue (delayTime), smoothedValue (diffusionAmount), smoothedValue (diffusionSize), modulation);
+            };
+
+            diffuse (diffusers, a.delayed, b.delayed);
 
             if (modes.anyReverse)
-            {
-                a.reversed = channels[0].reverseDiffuser.processAPFCascaded (a.reversed);
-                b.reversed = channels[1].reverseDiffuser.processAPFCascaded (b.reversed);
-            }
+                diffuse (reverseDiffusers, a.reversed, b.reversed);
         }
 
         a.delayed = diffuserRampA.process (a.delayed);
@@ -708,6 +709,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
     reverseSet.storeTo (reverseFilters);
     tapeModulator = tapeSource;
     delayTimeLfo = lfo;
+    diffusers.storeTo (channels[0].diffuser, channels[1].diffuser);
+    reverseDiffusers.storeTo (channels[0].reverseDiffuser, channels[1].reverseDiffuser);
     shifters.storeTo (frequencyShifters[0], frequencyShifters[1]);
     ducks.storeTo (channels[0].duckFollower, channels[1].duckFollower);
     channels[0].diffuserRamp = diffuserRampA;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Diffusion.h"
 #include "EnvelopeFollower.h"
 #include "Filters.h"
 #include "FrequencyShifter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -176,5 +178,146 @@ struct FrequencyShifterPair
     std::array<Pair, numSections> coefficient, input1, input2, output1, output2;
     Doubles increment, sine, cosine;
     std::array<float, 2> lastB, direction;
+};
+
+/** The two channels' diffusers of one path, stage by stage side by side: the stage LFOs run two
+    at a time in double precision, the lengths and the all-pass arithmetic in a pair of floats,
+    each lane with the operations of Diffusion::processAPFCascaded in their order. The smoothed
+    values the diffusers read through their pointers are passed in per sample instead. Both
+    diffusers have the same quality, as the engine sets it. */
+struct DiffusionPair
+{
+    using Floats = float __attribute__ ((vector_size (8)));
+    using Doubles = double __attribute__ ((vector_size (16)));
+    using DoubleMask = std::int64_t __attribute__ ((vector_size (16)));
+
+    struct Stage
+    {
+        std::array<float*, 2> samples;
+        std::array<int, 2> mask, writeIndex;
+        Floats lengthShare, depth;
+        Doubles coefficient, y1, y2, cosOmega;
+        Floats value, previous;
+    };
+
+    /** Loads the stages of both diffusers when the block diffuses (active), none otherwise. */
+    DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active) noexcept
+        : numStages (active ? std::min (diffuser0.numStages, diffuser1.numStages) : 0)
+    {
+        const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            auto& stage = stages[i];
+
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                auto& diffuser = *diffusers[lane];
+                auto& buffer = diffuser.stages[i];
+                const auto& lfo = diffuser.stageLfos[i];
+                stage.samples[lane] = buffer.data.data();
+                stage.mask[lane] = buffer.mask;
+                stage.writeIndex[lane] = buffer.writeIndex;
+                stage.lengthShare[lane] = diffuser.tables->length[i] + diffuser.extraLength;
+                stage.depth[lane] = diffuser.tables->depth[i];
+                stage.coefficient[lane] = lfo.coefficient;
+                stage.y1[lane] = lfo.y1;
+                stage.y2[lane] = lfo.y2;
+                stage.cosOmega[lane] = lfo.cosOmega;
+                stage.value[lane] = lfo.value;
+                // Stands for the value before the last, so that an empty block keeps `rising`.
+                stage.previous[lane] = lfo.rising ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+            }
+        }
+    }
+
+    /** Diffusion::processAPFCascaded on both channels, in place. Out of line: the sample loop
+        keeps its registers for the stages every block runs. */
+    __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
+    {
+        const auto sizeShare = size;
+        const auto lengthScale = delayTime * sizeShare * modulationFactor;
+        const auto gain = Diffusion::maximumGain * amount;
+        auto x = Floats { channel0, channel1 };
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            auto& stage = stages[i];
+            const auto lfo = nextLfo (stage);
+            const auto length = stage.lengthShare * lengthScale * (1.0f + stage.depth * lfo * sizeShare);
+            const auto delayed = Floats { read (stage, 0, length[0]), read (stage, 1, length[1]) };
+            const auto v = x + gain * delayed;
+            x = delayed - gain * v;
+            const auto stored = flush (v);
+
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                stage.samples[lane][stage.writeIndex[lane]] = stored[lane];
+                stage.writeIndex[lane] = (stage.writeIndex[lane] + 1) & stage.mask[lane];
+            }
+        }
+
+        x = flush (x);
+        channel0 = x[0];
+        channel1 = x[1];
+    }
+
+    void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) const noexcept
+    {
+        const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            const auto& stage = stages[i];
+
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                auto& diffuser = *diffusers[lane];
+                auto& lfo = diffuser.stageLfos[i];
+                diffuser.stages[i].writeIndex = stage.writeIndex[lane];
+                lfo.y1 = stage.y1[lane];
+                lfo.y2 = stage.y2[lane];
+                lfo.value = stage.value[lane];
+                lfo.rising = lfo.y1 > (double) stage.previous[lane];
+            }
+        }
+    }
+
+    int numStages;
+    std::array<Stage, Diffusion::maxStages> stages;
+
+private:
+    /** Modulation::next on both lanes. At a peak the output is 1 or -1 with the sign of the
+        overshoot and the history restarts at cosOmega with that sign, so both follow from the
+        sign bit; a NaN is no peak, as in the comparisons of the one-channel code. */
+    static Floats nextLfo (Stage& stage) noexcept
+    {
+        static constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
+        const auto y = stage.coefficient * stage.y1 - stage.y2;
+        const auto sign = (DoubleMask) y & signBit;
+        const auto peak = (Doubles) ((DoubleMask) y & ~signBit) >= Doubles { 1.0, 1.0 };
+        const auto unit = (DoubleMask) Doubles { 1.0, 1.0 } | sign;
+        const auto restart = (DoubleMask) stage.cosOmega ^ sign;
+        stage.y2 = (Doubles) ((peak & restart) | (~peak & (DoubleMask) stage.y1));
+        stage.y1 = (Doubles) ((peak & unit) | (~peak & (DoubleMask) y));
+        stage.previous = stage.value;
+        stage.value = __builtin_convertvector(stage.y1, Floats);
+        return stage.value;
+    }
+
+    /** CircularBuffer::read of one lane's stage. */
+    static float read (const Stage& stage, size_t lane, float delayInSamples) noexcept
+    {
+        return CV::CircularBuffer<float>::readFrom (stage.samples[lane], stage.mask[lane], stage.writeIndex[lane], delayInSamples);
+    }
+
+    /** Diffusion's flush of values below the smallest normal float, on both lanes. */
+    static Floats flush (Floats x) noexcept
+    {
+        using FloatMask = std::int32_t __attribute__ ((vector_size (8)));
+        static constexpr std::int32_t magnitudeBits = 0x7fffffff;
+        const auto magnitude = (Floats) ((FloatMask) x & magnitudeBits);
+        return magnitude < std::numeric_limits<float>::min() ? Floats {} : x;
+    }
 };
 }
