@@ -50,7 +50,7 @@ bench: configure
 	@bash scripts/setup.sh $(BENCH_PEER_PACKAGE)
 	@cmake --build $(BUILD_DIR) --target quello-bench quello-bench-peer
 	@$(BUILD_DIR)/bench/quello-bench
-	@$(BUILD_DIR)/bench/quello-bench-peer --lv2 "$(ARTEFACTS)/LV2/Quello.lv2"
+	@$(BUILD_DIR)/bench/quello-bench-peer_artefacts/$(BUILD_TYPE)/quello-bench-peer --lv2 "$(ARTEFACTS)/LV2/Quello.lv2"
 
 install-plugins: build
 	@bash scripts/install-plugins.sh "$(ARTEFACTS)" "$(VST3_DIR)" "$(LV2_DIR)"
