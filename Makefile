@@ -15,7 +15,7 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build test sanitizer-test demo install-plugins install-presets factory-presets golden icons format-check clean
+.PHONY: all setup configure build test bench sanitizer-test demo install-plugins install-presets factory-presets golden icons format-check clean
 
 all: build
 
@@ -41,6 +41,16 @@ sanitizer-test: setup
 	@cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_SANITIZE=ON -DQUELLO_WERROR=ON > /dev/null
 	@cmake --build $(SANITIZER_BUILD_DIR) --target quello-state-fuzz --parallel 2
 	@$(SANITIZER_BUILD_DIR)/tests/processor/quello-state-fuzz
+
+# Performance figures, never part of make test: the engine alone, then side by side with the
+# peer delay plug-in (Calf Vintage Delay, installed here when missing) and Quello's LV2 build.
+BENCH_PEER_PACKAGE ?= calf-plugins
+
+bench: configure
+	@bash scripts/setup.sh $(BENCH_PEER_PACKAGE)
+	@cmake --build $(BUILD_DIR) --target quello-bench quello-bench-peer
+	@$(BUILD_DIR)/bench/quello-bench
+	@$(BUILD_DIR)/bench/quello-bench-peer_artefacts/$(BUILD_TYPE)/quello-bench-peer --lv2 "$(ARTEFACTS)/LV2/Quello.lv2"
 
 install-plugins: build
 	@bash scripts/install-plugins.sh "$(ARTEFACTS)" "$(VST3_DIR)" "$(LV2_DIR)"

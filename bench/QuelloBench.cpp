@@ -1,58 +1,21 @@
 // Prints the engine's realtime factors (audio seconds per CPU second) against a minimal
 // reference feedback delay measured in the same run, and checks that silent tails stay cheap.
+#include "BenchCommon.h"
 #include "Delay.h"
 #include "ParamRanges.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace
 {
-constexpr int blockSize = 512;
-constexpr int numRuns = 5;
-constexpr double secondsPerRun = 30.0;
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-/** Stereo noise blocks, reused over and over so that generating them costs nothing per run. */
-struct NoiseInput
-{
-    static constexpr int numBlocks = 64;
-
-    NoiseInput()
-    {
-        juce::Random random (1);
-
-        for (auto& channel : samples)
-        {
-            channel.resize ((size_t) (numBlocks * blockSize));
-
-            for (auto& x : channel)
-                x = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
-        }
-    }
-
-    const float* block (int channel, int index) const
-    {
-        return samples[(size_t) channel].data() + (size_t) ((index % numBlocks) * blockSize);
-    }
-
-    std::array<std::vector<float>, 2> samples;
-};
+using Bench::blockSize;
+using Bench::NoiseInput;
+using Bench::numRuns;
+using Bench::secondsPerRun;
+using Bench::threadCpuSeconds;
 
 /** The bare minimum of a stereo feedback delay: one interpolated read, one write, feedback, mix. */
 struct ReferenceDelay
@@ -89,55 +52,12 @@ struct ReferenceDelay
 /** Realtime factor of processBlockFunction over secondsPerRun of audio, median of numRuns. */
 double measure (double sampleRate, const NoiseInput& input, const std::function<void (float*, float*, int)>& processBlockFunction)
 {
-    const auto numBlocks = (int) (secondsPerRun * sampleRate / blockSize);
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     std::vector<double> factors;
 
     for (int run = 0; run < numRuns; ++run)
-    {
-        double busy = 0.0;
+        factors.push_back (Bench::measureOnce (sampleRate, input, processBlockFunction));
 
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            std::copy_n (input.block (0, block), blockSize, left.begin());
-            std::copy_n (input.block (1, block), blockSize, right.begin());
-            const auto start = threadCpuSeconds();
-            processBlockFunction (left.data(), right.data(), blockSize);
-            busy += threadCpuSeconds() - start;
-        }
-
-        factors.push_back (numBlocks * blockSize / sampleRate / busy);
-    }
-
-    return median (factors);
-}
-
-DelayParams everythingOn (float sampleRate)
-{
-    DelayParams params;
-    params.setCutoffs (150.0f, 6000.0f, sampleRate);
-    params.lowCutQ = 0.4f;
-    params.highCutQ = 0.4f;
-    params.fdbFil = true;
-    params.distortion = 0.6f;
-    params.duck = 0.5f;
-    params.duckAttack = 0.1f;
-    params.duckRelease = 0.3f;
-    params.tape = 1.0f;
-    params.modAmt = 1.0f;
-    params.modRate = 0.4f;
-    params.pipo = true;
-    params.spread = 0.5f;
-    params.midSideMode = true;
-    return params;
-}
-
-/** Distortion before the delay and after it cannot run at once: alternate between them. */
-void automate (DelayParams& params, int block)
-{
-    params.timeMs = 0.5f + 0.1f * std::sin (0.01f * (float) block);
-    params.feedback = 0.5f + 0.3f * std::sin (0.013f * (float) block);
-    params.postDist = (block / 100) % 2 == 1;
+    return Bench::median (factors);
 }
 
 void runEngine (Delay& engine, DelayParams& params, const TransportInfo& transport, float* left, float* right, int numSamples)
@@ -167,11 +87,11 @@ Row measureRate (double sampleRate, const NoiseInput& input)
     {
         Delay engine;
         engine.prepare ((float) sampleRate, 2);
-        auto params = everythingOn ((float) sampleRate);
+        auto params = Bench::everythingOn ((float) sampleRate);
         int block = 0;
         row.everything = measure (sampleRate, input, [&] (float* left, float* right, int n)
             {
-                                      automate (params, block++);
+                                      Bench::automate (params, block++);
                                       runEngine (engine, params, transport, left, right, n); });
     }
 
@@ -198,7 +118,7 @@ void characterRows (const NoiseInput& input)
         return measure (sampleRate, input, [&] (float* left, float* right, int n)
             {
                 if (automated)
-                    automate (params, block++);
+                    Bench::automate (params, block++);
                 runEngine (engine, params, transport, left, right, n); });
     };
 
@@ -218,19 +138,8 @@ void characterRows (const NoiseInput& input)
         printRow (modeRows[mode - 1], measureParams (params, false));
     }
 
-    DelayParams diffused;
-    diffused.diffAmt = 1.0f;
-    diffused.diffSize = 1.0f;
-    diffused.diffQuality = 8;
-    printRow ("diffusion quality 8, full size", measureParams (diffused, false));
-
-    auto worst = everythingOn ((float) sampleRate);
-    worst.mode = ParamRanges::PlaybackMode::pitch;
-    worst.pitchShift = 12;
-    worst.diffAmt = 1.0f;
-    worst.diffSize = 1.0f;
-    worst.diffQuality = 8;
-    printRow ("worst: pitch +12, diffusion 8, everything on", measureParams (worst, true));
+    printRow ("diffusion quality 8, full size", measureParams (Bench::richestDiffusion(), false));
+    printRow ("worst: pitch +12, diffusion 8, everything on", measureParams (Bench::worstCase ((float) sampleRate), true));
 }
 
 /** The pitch shifter works once per 60 ms block: the costliest host block against the median one.

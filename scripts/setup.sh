@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need, only when some are missing.
+# Installs the Debian packages the build, the tools and the tests need (and any named as arguments),
+# only when some are missing.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,8 @@ packages=(
     libgtest-dev clang-format-14
     lilv-utils lv2-dev sordi xvfb x11-utils imagemagick sox binutils
 )
+# Packages only some steps need (make bench: the peer plug-in), named by the caller.
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

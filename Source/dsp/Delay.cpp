@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "ParamRanges.h"
+#include "StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,15 +72,6 @@ float finiteOrSilence (float x) noexcept
 float unitClamp (float x) noexcept
 {
     return std::min (1.0f, std::max (0.0f, x));
-}
-
-/** What a channel writes back into the lines before its ramp: the repeats plus the fresh
-    signal (the reversed one in the all-reversed modes), weighted for ping-pong. */
-float feedbackValue (const Delay::ChannelVars& channel, bool pingPong, bool allReversed) noexcept
-{
-    const auto weight = pingPong ? 1.0f - channel.spreadAmount : 1.0f;
-    const auto source = allReversed ? channel.feedbackGain * channel.reversed : channel.input;
-    return channel.feedbackGain * channel.delayed + weight * source;
 }
 
 float decibelGain (float unitValue) noexcept
@@ -405,30 +397,127 @@ void Delay::updateFeedbackGains (const DelayParams& params) noexcept
 }
 
 //==============================================================================
+namespace
+{
+/** One channel's per-sample values while the loop runs: locals, so that no store to the host
+    buffers or the lines can alias them and the compiler keeps them in registers. */
+struct ChannelSample
+{
+    explicit ChannelSample (const Delay::ChannelVars& channel) noexcept
+        : input (channel.input)
+        , delayed (channel.delayed)
+        , reversed (channel.reversed)
+        , spreadAmount (channel.spreadAmount)
+        , haasDelay (channel.haasDelay)
+        , feedbackGain (channel.feedbackGain)
+    {
+    }
+
+    void storeTo (Delay::ChannelVars& channel) const noexcept
+    {
+        channel.input = input;
+        channel.delayed = delayed;
+        channel.reversed = reversed;
+        channel.spreadAmount = spreadAmount;
+        channel.haasDelay = haasDelay;
+    }
+
+    float input, delayed, reversed, spreadAmount, haasDelay, feedbackGain;
+};
+
+/** What a channel writes back into the lines before its ramp: the repeats plus the fresh
+    signal (the reversed one in the all-reversed modes), weighted for ping-pong. */
+float feedbackValue (const ChannelSample& channel, bool pingPong, bool allReversed) noexcept
+{
+    const auto weight = pingPong ? 1.0f - channel.spreadAmount : 1.0f;
+    const auto source = allReversed ? channel.feedbackGain * channel.reversed : channel.input;
+    return channel.feedbackGain * channel.delayed + weight * source;
+}
+
+/** A filter set's two channels side by side: AllFilters::process on both. */
+struct FilterSetPair
+{
+    FilterSetPair (const Delay::AllFilters& set, const Delay::AllFilters::Blends& blends) noexcept
+        : highPass (set.highPass)
+        , lowPass (set.lowPass)
+        , lowFiltered (StereoPair::broadcast (blends.lowFiltered))
+        , lowUnfiltered (StereoPair::broadcast (blends.lowUnfiltered))
+        , highFiltered (StereoPair::broadcast (blends.highFiltered))
+        , highUnfiltered (StereoPair::broadcast (blends.highUnfiltered))
+    {
+    }
+
+    StereoPair::Pair process (StereoPair::Pair x) noexcept
+    {
+        x = lowFiltered * highPass.process (x) + lowUnfiltered * x;
+        return highFiltered * lowPass.process (x) + highUnfiltered * x;
+    }
+
+    /** Runs both channels' values through the set in place. */
+    void process (float& channel0, float& channel1) noexcept
+    {
+        const auto y = process (StereoPair::make (channel0, channel1));
+        channel0 = y[0];
+        channel1 = y[1];
+    }
+
+    void storeTo (Delay::AllFilters& set) const noexcept
+    {
+        highPass.storeTo (set.highPass);
+        lowPass.storeTo (set.lowPass);
+    }
+
+    StereoPair::FilterPair highPass, lowPass;
+    StereoPair::Pair lowFiltered, lowUnfiltered, highFiltered, highUnfiltered;
+};
+}
+
 void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
 {
-    // The loop runs on local copies of its small stages, written back after the block: neither
-    // the host buffers nor the delay lines can alias a local, so the compiler keeps them in
-    // registers instead of reloading them after every store.
-    auto& a = channels[0];
-    auto& b = channels[1];
+    // Most blocks glide nothing: their smoothed values are constants of the loop.
+    if (numMovingSmoothers == 0)
+        processSamples<false> (channel0, channel1, numSamples);
+    else
+        processSamples<true> (channel0, channel1, numSamples);
+}
+
+template <bool gliding>
+void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
+{
+    // The loop runs on local copies of its small stages and values, written back after the
+    // block: neither the host buffers nor the delay lines can alias a local, so the compiler
+    // keeps them in registers instead of reloading them after every store.
+    ChannelSample a (channels[0]), b (channels[1]);
     const auto flags = block;
     const auto modes = modeFlags;
     const auto shaper = distortion;
-    auto input = inputFilters;
-    auto feedbackSet = feedbackFilters;
-    auto reverseSet = reverseFilters;
+    FilterSetPair input (inputFilters, flags.blends);
+    FilterSetPair feedbackSet (feedbackFilters, flags.blends);
+    FilterSetPair reverseSet (reverseFilters, flags.blends);
     auto tapeSource = tapeModulator;
     auto lfo = delayTimeLfo;
-    auto duckA = a.duckFollower, duckB = b.duckFollower;
-    auto diffuserRampA = a.diffuserRamp, diffuserRampB = b.diffuserRamp;
-    auto feedbackRampA = a.feedbackRamp, feedbackRampB = b.feedbackRamp;
-    auto outputRampA = a.outputRamp, outputRampB = b.outputRamp;
+    StereoPair::DiffusionPair diffusers (channels[0].diffuser, channels[1].diffuser, flags.diffusionOn);
+    StereoPair::DiffusionPair reverseDiffusers (channels[0].reverseDiffuser, channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse);
+    StereoPair::FrequencyShifterPair shifters (frequencyShifters[0], frequencyShifters[1]);
+    StereoPair::EnvelopePair ducks (channels[0].duckFollower, channels[1].duckFollower);
+    auto diffuserRampA = channels[0].diffuserRamp, diffuserRampB = channels[1].diffuserRamp;
+    auto feedbackRampA = channels[0].feedbackRamp, feedbackRampB = channels[1].feedbackRamp;
+    auto outputRampA = channels[0].outputRamp, outputRampB = channels[1].outputRamp;
     float* const leftLine = lines[0].data.data();
     float* const rightLine = lines[1].data.data();
     const auto lineMask = lines[0].mask;
     auto writeIndex = lines[0].writeIndex;
     const auto haasSamplesPerSpread = ParamRanges::maximumHaasMs * samplesPerMs;
+    const auto latency = pitchLatency;
+    auto modulation = modulationFactor;
+
+    std::array<float, numSmoothedValues> value;
+
+    for (size_t v = 0; v < value.size(); ++v)
+        value[v] = smoothers[v].current;
+
+    const auto smoothedValue = [&value] (SmoothedValue which)
+    { return value[(size_t) which]; };
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -439,14 +528,21 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         const auto dryB = flags.midSide ? (left - right) * 0.5f : right;
 
         // 2. Input gain as it stood before this sample's smoothing step.
-        a.input = dryA * smoothed (inputGain);
-        b.input = dryB * smoothed (inputGain);
+        a.input = dryA * smoothedValue (inputGain);
+        b.input = dryB * smoothedValue (inputGain);
 
-        for (int m = 0; m < numMovingSmoothers; ++m)
-            smoothers[(size_t) movingSmoothers[(size_t) m]].next();
+        if constexpr (gliding)
+        {
+            for (int m = 0; m < numMovingSmoothers; ++m)
+            {
+                const auto moving = (size_t) movingSmoothers[(size_t) m];
+                smoothers[moving].next();
+                value[moving] = smoothers[moving].current;
+            }
+        }
 
         // 3. Spread shares and Haas delays.
-        const auto spreadValue = smoothed (spread);
+        const auto spreadValue = smoothedValue (spread);
         a.spreadAmount = unitClamp (-spreadValue);
         b.spreadAmount = unitClamp (spreadValue);
         a.haasDelay = flags.pingPong ? 0.0f : 1.0f + a.spreadAmount * haasSamplesPerSpread;
@@ -455,29 +551,45 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         // 4. Pre-distortion.
         if (flags.preDistortion)
         {
-            a.input = shaper.process (a.input, smoothed (distortionAmount));
-            b.input = shaper.process (b.input, smoothed (distortionAmount));
+            a.input = shaper.process (a.input, smoothedValue (distortionAmount));
+            b.input = shaper.process (b.input, smoothedValue (distortionAmount));
         }
 
         // 5. Input filters, always.
-        a.input = input.process (a.input, 0, flags.blends);
-        b.input = input.process (b.input, 1, flags.blends);
+        const auto filteredInput = input.process (StereoPair::make (a.input, b.input));
+        a.input = filteredInput[0];
+        b.input = filteredInput[1];
 
         // 6. Chaos cursor.
         if (modes.chaos)
-            chaos.step (smoothers[delayTime].target, smoothed (delayTime));
+            chaos.step (smoothers[delayTime].target, smoothedValue (delayTime));
+
+        const auto chaosCursor = chaos.chaosCursor;
 
         // 7. Tape wow and flutter.
-        const auto tapeAmount = smoothed (tape);
+        const auto tapeAmount = smoothedValue (tape);
         const auto tapeOffset = tapeAmount * tapeSource.next (tapeAmount);
 
         // 8. Delay-time LFO.
-        modulationFactor = 1.0f + smoothed (modulationDepth) * lfo.next();
+        modulation = 1.0f + smoothedValue (modulationDepth) * lfo.next();
 
-        // 9. Reverse buffers.
+        // 9. Reverse buffers; at a delay of a sample or less there is no segment to play and
+        // the last value stays.
         if (modes.anyReverse)
         {
-            playReversed (tapeOffset);
+            const auto delay = smoothedValue (delayTime);
+            const auto offset = (1.0f - modulation) * delay - tapeOffset - chaosCursor;
+
+            const auto playReversed = [&] (ReverseBuffer& buffer, ChannelSample& channel)
+            {
+                buffer.write (channel.input);
+
+                if (delay > 1.0f)
+                    channel.reversed = buffer.read (delay, offset - channel.haasDelay, flags.echoOffset);
+            };
+
+            playReversed (channels[0].reverseBuffer, a);
+            playReversed (channels[1].reverseBuffer, b);
         }
         else
         {
@@ -486,8 +598,8 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 10. Main delay read; while diffusing, the diffuser supplies its share of the delay time.
-        const auto lineShare = flags.diffusionOn ? 1.0f - smoothed (diffusionSize) : 1.0f;
-        const auto length = std::max (0.0f, lineShare * smoothed (delayTime) * modulationFactor + tapeOffset + chaos.chaosCursor - pitchLatency);
+        const auto lineShare = flags.diffusionOn ? 1.0f - smoothedValue (diffusionSize) : 1.0f;
+        const auto length = std::max (0.0f, lineShare * smoothedValue (delayTime) * modulation + tapeOffset + chaosCursor - latency);
         a.delayed = CV::CircularBuffer<float>::readFrom (leftLine, lineMask, writeIndex, std::min (length + a.haasDelay, flags.maximumReadDelay));
         b.delayed = CV::CircularBuffer<float>::readFrom (rightLine, lineMask, writeIndex, std::min (length + b.haasDelay, flags.maximumReadDelay));
 
@@ -500,10 +612,7 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         // 12. Frequency shifter.
         if (modes.frequencyShifter)
-        {
-            a.delayed = frequencyShifters[0].process (a.delayed);
-            b.delayed = frequencyShifters[1].process (b.delayed);
-        }
+            shifters.process (a.delayed, b.delayed);
 
         // 13. Pitch shifter.
         if (modes.pitchShifter)
@@ -511,28 +620,23 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
 
         // 14. Feedback filters.
         if (flags.filterFeedback)
-        {
-            a.delayed = feedbackSet.process (a.delayed, 0, flags.blends);
-            b.delayed = feedbackSet.process (b.delayed, 1, flags.blends);
-        }
+            feedbackSet.process (a.delayed, b.delayed);
 
         if (flags.filterReversed)
-        {
-            a.reversed = reverseSet.process (a.reversed, 0, flags.blends);
-            b.reversed = reverseSet.process (b.reversed, 1, flags.blends);
-        }
+            reverseSet.process (a.reversed, b.reversed);
 
         // 15. Diffusion; the diffuser ramps crossfade its switching.
         if (flags.diffusionOn)
         {
-            a.delayed = a.diffuser.processAPFCascaded (a.delayed);
-            b.delayed = b.diffuser.processAPFCascaded (b.delayed);
+            const auto diffuse = [&] (StereoPair::DiffusionPair& pair, float& channel0, float& channel1)
+            {
+                pair.process (channel0, channel1, smoothedValue (delayTime), smoothedValue (diffusionAmount), smoothedValue (diffusionSize), modulation);
+            };
+
+            diffuse (diffusers, a.delayed, b.delayed);
 
             if (modes.anyReverse)
-            {
-                a.reversed = a.reverseDiffuser.processAPFCascaded (a.reversed);
-                b.reversed = b.reverseDiffuser.processAPFCascaded (b.reversed);
-            }
+                diffuse (reverseDiffusers, a.reversed, b.reversed);
         }
 
         a.delayed = diffuserRampA.process (a.delayed);
@@ -553,21 +657,21 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 18. Ducking by each channel's own input.
-        duckA.track (a.input);
-        duckB.track (b.input);
+        ducks.track (filteredInput);
 
         if (flags.duckingActive)
         {
-            const auto duckAmount = duckSensitivity * smoothed (duck);
-            a.delayed *= 1.0f - unitClamp (duckAmount * duckA.level());
-            b.delayed *= 1.0f - unitClamp (duckAmount * duckB.level());
+            // EnvelopeFollower::level of each channel.
+            const auto duckAmount = duckSensitivity * smoothedValue (duck);
+            a.delayed *= 1.0f - unitClamp (duckAmount * std::sqrt (ducks.envelope[0]));
+            b.delayed *= 1.0f - unitClamp (duckAmount * std::sqrt (ducks.envelope[1]));
         }
 
         // 19. Post-distortion.
         if (flags.postDistortion)
         {
-            a.delayed = shaper.process (a.delayed, smoothed (distortionAmount));
-            b.delayed = shaper.process (b.delayed, smoothed (distortionAmount));
+            a.delayed = shaper.process (a.delayed, smoothedValue (distortionAmount));
+            b.delayed = shaper.process (b.delayed, smoothedValue (distortionAmount));
         }
 
         // 20. Mono wet signal.
@@ -585,11 +689,11 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         }
 
         // 21. Output: dry and wet gains, pan, ramps, mid/side decoding, limiter, bypass.
-        const auto panValue = smoothed (pan);
-        const auto wetA = a.delayed * smoothed (outputGain) * smoothed (wet) * (1.0f - unitClamp (panValue));
-        const auto wetB = b.delayed * smoothed (outputGain) * smoothed (wet) * (1.0f - unitClamp (-panValue));
-        const auto outA = outputRampA.process (smoothed (dry) * dryA + wetA);
-        const auto outB = outputRampB.process (smoothed (dry) * dryB + wetB);
+        const auto panValue = smoothedValue (pan);
+        const auto wetA = a.delayed * smoothedValue (outputGain) * smoothedValue (wet) * (1.0f - unitClamp (panValue));
+        const auto wetB = b.delayed * smoothedValue (outputGain) * smoothedValue (wet) * (1.0f - unitClamp (-panValue));
+        const auto outA = outputRampA.process (smoothedValue (dry) * dryA + wetA);
+        const auto outB = outputRampB.process (smoothedValue (dry) * dryB + wetB);
         const auto outLeft = std::clamp (flags.midSide ? outA + outB : outA, -1.0f, 1.0f);
         const auto outRight = std::clamp (flags.midSide ? outA - outB : outB, -1.0f, 1.0f);
 
@@ -597,33 +701,23 @@ void Delay::processSamples (float* channel0, float* channel1, int numSamples) no
         channel1[i] = flags.bypass ? right : outRight;
     }
 
-    inputFilters = input;
-    feedbackFilters = feedbackSet;
-    reverseFilters = reverseSet;
+    a.storeTo (channels[0]);
+    b.storeTo (channels[1]);
+    modulationFactor = modulation;
+    input.storeTo (inputFilters);
+    feedbackSet.storeTo (feedbackFilters);
+    reverseSet.storeTo (reverseFilters);
     tapeModulator = tapeSource;
     delayTimeLfo = lfo;
-    a.duckFollower = duckA;
-    b.duckFollower = duckB;
-    a.diffuserRamp = diffuserRampA;
-    b.diffuserRamp = diffuserRampB;
-    a.feedbackRamp = feedbackRampA;
-    b.feedbackRamp = feedbackRampB;
-    a.outputRamp = outputRampA;
-    b.outputRamp = outputRampB;
+    diffusers.storeTo (channels[0].diffuser, channels[1].diffuser);
+    reverseDiffusers.storeTo (channels[0].reverseDiffuser, channels[1].reverseDiffuser);
+    shifters.storeTo (frequencyShifters[0], frequencyShifters[1]);
+    ducks.storeTo (channels[0].duckFollower, channels[1].duckFollower);
+    channels[0].diffuserRamp = diffuserRampA;
+    channels[1].diffuserRamp = diffuserRampB;
+    channels[0].feedbackRamp = feedbackRampA;
+    channels[1].feedbackRamp = feedbackRampB;
+    channels[0].outputRamp = outputRampA;
+    channels[1].outputRamp = outputRampB;
     lines[0].writeIndex = lines[1].writeIndex = writeIndex;
-}
-
-void Delay::playReversed (float tapeOffset) noexcept
-{
-    const auto delay = smoothed (delayTime);
-    const auto offset = (1.0f - modulationFactor) * delay - tapeOffset - chaos.chaosCursor;
-
-    for (auto& channel : channels)
-    {
-        channel.reverseBuffer.write (channel.input);
-
-        // At a delay of a sample or less there is no segment to play: the last value stays.
-        if (delay > 1.0f)
-            channel.reversed = channel.reverseBuffer.read (delay, offset - channel.haasDelay, block.echoOffset);
-    }
 }

@@ -181,7 +181,8 @@ private:
     void updateFeedbackGains (const DelayParams& params) noexcept;
     void updateCharacterStages (const DelayParams& params, const TransportInfo& transport) noexcept;
     void synchroniseToTransport (const DelayParams& params, const TransportInfo& transport) noexcept;
-    void playReversed (float tapeOffset) noexcept;
+    void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+    template <bool gliding>
     void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
 
     float smoothed (SmoothedValue which) const noexcept { return smoothers[(size_t) which].current; }

@@ -5,8 +5,6 @@
 
 namespace
 {
-// The all-pass gain at full amount: dense smearing that still decays quickly.
-constexpr float maximumGain = 0.8f;
 // Each stage's buffer holds the longest length it can take at a four-second delay.
 constexpr float capacitySeconds = 4.0f;
 // Smallest normal float: anything below is flushed so the feedback of a stage never turns denormal.

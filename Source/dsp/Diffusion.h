@@ -14,6 +14,8 @@ class Diffusion
 {
 public:
     static constexpr int maxStages = 8;
+    /** The all-pass gain at full amount: dense smearing that still decays quickly. */
+    static constexpr float maximumGain = 0.8f;
 
     /** Lengths (fractions of the delay time, each row sums to 1), LFO rates (Hz) and LFO depths. */
     struct StageTable

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 /** Reverse playback buffer of one channel: records the input forwards and plays it
@@ -15,12 +17,42 @@ public:
     void flush() noexcept;
 
     /** Records one input sample. */
-    void write (float x) noexcept;
+    void write (float x) noexcept
+    {
+        data[(size_t) writePosition] = x;
+        writePosition = (writePosition + 1) & mask;
+    }
 
     /** Plays the next reversed sample, for a delay D > 1 samples. `offset` moves the read
         position (modulation, tape, chaos), `echoOffset` (0..1) moves the start of each
         segment back by that share of D. */
-    float read (float delayTime, float offset, float echoOffset) noexcept;
+    float read (float delayTime, float offset, float echoOffset) noexcept
+    {
+        const auto segmentLength = delayTime - 1.0f;
+        const auto gain = windowGain (segmentLength);
+
+        // Interpolate from the floor so that negative fractional positions interpolate too.
+        const auto position = (double) readPosition - std::abs ((double) offset);
+        const auto index = floorToInt (position);
+        const auto fraction = (float) (position - (double) index);
+        const auto older = data[(size_t) (index & mask)];
+        const auto newer = data[(size_t) ((index + 1) & mask)];
+        const auto y = older + fraction * (newer - older);
+
+        --readPosition;
+
+        if ((float) segmentCounter >= segmentLength)
+        {
+            readPosition = writePosition - 1 - (int) (delayTime * echoOffset);
+            segmentCounter = 0;
+        }
+        else
+        {
+            ++segmentCounter;
+        }
+
+        return gain * y;
+    }
 
     int readPosition = 0;
     int writePosition = 0;
@@ -32,5 +64,24 @@ public:
     std::vector<float> data;
 
 private:
-    float windowGain (float segmentLength) const noexcept;
+    float windowGain (float segmentLength) const noexcept
+    {
+        const auto fade = std::max (minFade, std::min (segmentLength * 0.5f, maxFade));
+        const auto counter = (float) segmentCounter;
+
+        if (counter <= fade)
+            return counter / fade;
+
+        if (counter < segmentLength - fade)
+            return 1.0f;
+
+        return 1.0f - (counter - (segmentLength - fade)) / fade;
+    }
+
+    /** std::floor for positions within the int range, without a library call per sample. */
+    static int floorToInt (double x) noexcept
+    {
+        const auto truncated = (int) x;
+        return (double) truncated > x ? truncated - 1 : truncated;
+    }
 };
