@@ -10,6 +10,7 @@
 #include "gui/PathDatas.cpp"
 #include "gui/PeakValueMeter.cpp"
 #include "gui/PreferencesManager.cpp"
+#include "gui/PresetSelector.cpp"
 #include "gui/SimpleLooks.cpp"
 #include "gui/ThemeManager.cpp"
 #include "parameters/ParamTypes.cpp"

@@ -127,6 +127,9 @@ public:
         from the value the loaded preset gives it. Excluded IDs count too. */
     bool isModified() const;
 
+    /** The name, path and number of the loaded preset, as the bookkeeping holds them now. */
+    LoadedPreset getLoadedPreset() const { return bookkeeping.getLoadedPreset(); }
+
     /** Adds or removes the trailing "*" of the preset name. */
     void updatePresetName (bool addMark, bool removeMark);
 

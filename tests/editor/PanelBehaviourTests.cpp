@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "PictureTest.h"
 
 #include "PluginProcessor.h"
@@ -7,22 +8,8 @@
 
 #include <thread>
 
-namespace juce
-{
-// The framework's own message pump (juce_events), declared only inside its sources.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-/** Delivers the messages a click posts (a button click reaches its listeners that way). */
-void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 /** Counts the change gestures a parameter announces to the host. */
 struct GestureCounter : private juce::AudioProcessorParameter::Listener
 {

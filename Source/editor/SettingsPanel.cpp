@@ -1,0 +1,271 @@
+#include "SettingsPanel.h"
+
+#include "ColourAccent.h"
+#include "PluginProcessor.h"
+#include "QuelloVersion.h"
+#include "gui/Icons.h"
+
+namespace MakerLinks
+{
+namespace
+{
+constexpr const char* productTag = "Plugin-Quello"; // how the maker's update page names this product
+}
+
+juce::URL updatePage()
+{
+    return juce::URL (webServer)
+        .getChildURL ("plugin-version-check/")
+        .withParameter ("product-tag", productTag)
+        .withParameter ("product-version", QuelloVersion::string);
+}
+
+juce::URL bugReportPage() { return juce::URL (webServer).getChildURL ("bug-report"); }
+
+juce::URL webSite() { return juce::URL (webServer); }
+}
+
+namespace
+{
+// The custom theme menu as it sits over this panel, and its own proportions.
+constexpr float menuCornerDivisor = 40.0f;
+constexpr float menuOutlineDivisor = 70.0f;
+constexpr float menuMarginXDivisor = 10.0f;
+constexpr float menuMarginYDivisor = 6.4f;
+constexpr float menuRowSpacingDivisor = 2.0f;
+constexpr float menuEditorFontDivisor = 1.2f;
+
+// Proportions of the panel, as divisors of the length they cut.
+constexpr float cornerDivisor = 40.0f;     // of the window's height
+constexpr float outlineDivisor = 70.0f;    // of the window's height
+constexpr int versionRowDivisor = 4;       // the version takes this share of the panel's height
+constexpr float rowDivisor = 5.2f;         // each chooser row, of the height below the version
+constexpr int labelXDivisor = 12;          // the labels start this share into the panel
+constexpr float labelWidthDivisor = 3.5f;  // the label column, of the panel's width
+constexpr int boxCellTrimDivisor = 20;     // the box cell gives this share of its width back
+constexpr int boxInsetXDivisor = 10;       // of the box cell's width, on each side
+constexpr int boxInsetYDivisor = 9;        // of the row's height, on each side
+constexpr float gearRightDivisor = 7.5f;   // the gear stays this share of the box column from the right edge
+constexpr float gearInsetDivisor = 3.5f;   // of the gear's cell, on every side
+constexpr int logoInsetDivisor = 7;        // of the logo's area, on each side
+constexpr float versionFontDivisor = 2.0f; // of the version row
+constexpr float labelFontDivisor = 1.55f;  // of the row
+constexpr float boxFontDivisor = 1.3f;     // of the box
+
+// The edit button's fixed frame colours; its style draws no frame, but the renderer keeps them.
+const juce::Colour gearFrameOutline { 0xff292929 }, gearFrame { 0xffbebebe }, gearFrameDown { 0xfff24f4f };
+
+void setShown (juce::Component& component, bool shown)
+{
+    component.setVisible (shown);
+    component.setInterceptsMouseClicks (shown, shown);
+}
+}
+
+SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::PreferencesManager& preferencesToUse,
+    std::function<void()> onCustomColoursChanged)
+    : customThemeMenu (menuCornerDivisor, menuOutlineDivisor, 1.0f, 1.0f, preferencesToUse, std::move (onCustomColoursChanged), true)
+    , audioProcessor (&processor)
+    , preferences (preferencesToUse)
+{
+    const std::pair<juce::HyperlinkButton*, juce::URL> links[] = {
+        { &logo.updateLink, MakerLinks::updatePage() },
+        { &logo.bugReportLink, MakerLinks::bugReportPage() },
+        { &logo.websiteLink, MakerLinks::webSite() },
+    };
+
+    // The links keep no address of their own, so that every opening goes through openLink.
+    for (const auto& [link, url] : links)
+        link->onClick = [this, target = url]
+        { openLink (target); };
+
+    const auto& theme = processor.themeManager.getCurrentTheme();
+
+    versionLabel.setText (juce::String ("v") + QuelloVersion::string, juce::dontSendNotification);
+    versionLabel.setColour (juce::Label::textColourId, theme.text);
+    versionLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (versionLabel);
+
+    for (int index = 0; index < (int) processor.themeManager.themeList->size(); ++index)
+        themeBox.addItem ((*processor.themeManager.themeList)[(size_t) index].name, index + 1);
+
+    themeBox.setLookAndFeel (&themeBoxLook);
+    themeBox.onChange = [this]
+    { themeChosen(); };
+    themeBox.setSelectedId (preferences.getThemeId(), juce::sendNotificationAsync);
+    addAndMakeVisible (themeBox);
+
+    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &guiLabel, "GUI" }, { &fpsLabel, "FPS" } })
+    {
+        label->setText (text, juce::dontSendNotification);
+        label->setColour (juce::Label::textColourId, theme.text);
+        label->setJustificationType (juce::Justification::centredLeft);
+    }
+
+    addAndMakeVisible (guiLabel);
+
+    for (size_t index = 0; index < refreshRates.size(); ++index)
+        fpsBox.addItem (juce::String (refreshRates[index]), (int) index + 1);
+
+    fpsBox.setLookAndFeel (&fpsBoxLook);
+    fpsBox.onChange = [this]
+    { refreshRateChosen(); };
+    fpsBox.setSelectedId (preferences.getFpsId(), juce::sendNotificationAsync);
+    addAndMakeVisible (fpsBox);
+    addAndMakeVisible (fpsLabel);
+
+    editColoursButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
+    editColoursButton.setLookAndFeel (&editColoursButtonLook);
+    editColoursButton.onClick = [this]
+    { customThemeMenu.open(); };
+    addChildComponent (editColoursButton);
+    setShown (editColoursButton, false);
+
+    addAndMakeVisible (logo);
+
+    // Last, so that it lies over everything else of the panel.
+    addChildComponent (customThemeMenu);
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    themeBox.setLookAndFeel (nullptr);
+    fpsBox.setLookAndFeel (nullptr);
+    editColoursButton.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void SettingsPanel::themeChosen()
+{
+    const auto id = themeBox.getSelectedId();
+    auto& themes = audioProcessor->themeManager;
+
+    // A stored value that matches no theme leaves nothing selected: keep the theme in use.
+    if (id < 1 || id > (int) themes.themeList->size())
+        return;
+
+    preferences.getUserSettings()->setValue (CV::PreferencesManager::themeKey, id);
+    preferences.saveIfNeeded();
+    themes.currentThemeIndex = id - 1;
+
+    // The gear takes the place of the box's arrow for the custom theme.
+    const auto custom = themes.currentThemeIndex == CV::ThemeManager::customThemeIndex;
+    setShown (editColoursButton, custom);
+    themeBoxLook.showArrow = !custom;
+
+    // The panel covers the whole window, so the whole window repaints in the new theme.
+    repaint();
+}
+
+void SettingsPanel::refreshRateChosen()
+{
+    const auto id = fpsBox.getSelectedId();
+
+    // A stored value that matches no rate leaves nothing selected: keep the rate in use.
+    if (id < 1 || id > (int) refreshRates.size())
+        return;
+
+    preferences.getUserSettings()->setValue (CV::PreferencesManager::fpsKey, id);
+    preferences.saveIfNeeded();
+    refreshRate = refreshRates[(size_t) id - 1];
+}
+
+//==============================================================================
+void SettingsPanel::paint (juce::Graphics& g)
+{
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.currentThemeIndex, audioProcessor->parameters);
+
+    panelColour = theme.background;
+    outlineColour = theme.dimmed;
+    CV::OverlayPanel::paint (g);
+
+    versionLabel.setColour (juce::Label::textColourId, theme.dimmed);
+    guiLabel.setColour (juce::Label::textColourId, theme.text);
+    fpsLabel.setColour (juce::Label::textColourId, theme.text);
+
+    for (auto* look : { &themeBoxLook, &fpsBoxLook })
+    {
+        look->backgroundColour = theme.background;
+        look->textColour = theme.text;
+    }
+
+    customThemeMenu.panelColour = theme.background;
+    customThemeMenu.outlineColour = theme.dimmed;
+    customThemeMenu.colourSet = { theme.background, theme.text, theme.dimmed, accent };
+
+    logo.firstColour = theme.text;
+    logo.secondColour = accent;
+
+    editColoursButtonLook.iconColour = theme.text;
+    editColoursButtonLook.iconColourDown = accent;
+    editColoursButtonLook.frameOutlineColour = gearFrameOutline;
+    editColoursButtonLook.frameColour = gearFrame;
+    editColoursButtonLook.frameColourDown = gearFrameDown;
+}
+
+void SettingsPanel::resized()
+{
+    CV::OverlayPanel::resized();
+
+    const auto h = (float) getHeight();
+    cornerSize = h / cornerDivisor;
+    outlineThickness = h / outlineDivisor;
+
+    customThemeMenu.marginXDivisor = menuMarginXDivisor;
+    customThemeMenu.marginYDivisor = menuMarginYDivisor;
+    customThemeMenu.rowSpacingDivisor = menuRowSpacingDivisor;
+
+    for (auto* editor : { &customThemeMenu.bgColourEditor, &customThemeMenu.textColourEditor, &customThemeMenu.dimmedColourEditor, &customThemeMenu.accentColourEditor })
+        editor->fontDivisor = menuEditorFontDivisor;
+
+    customThemeMenu.setBounds (getLocalBounds());
+
+    auto area = workArea;
+    const auto panelX = area.getX();
+    const auto panelWidth = area.getWidth();
+
+    versionArea = area.removeFromTop (area.getHeight() / versionRowDivisor);
+    versionLabel.setBounds (versionArea);
+    versionLabel.setFont (CV::getFontDaysOne ((float) versionArea.getHeight() / versionFontDivisor));
+
+    const auto rowHeight = (int) ((float) area.getHeight() / rowDivisor);
+    const auto labelWidth = (int) ((float) panelWidth / labelWidthDivisor);
+    const auto boxColumn = panelWidth - labelWidth;
+    const auto boxCellWidth = boxColumn - boxColumn / boxCellTrimDivisor;
+
+    const auto layOutRow = [&] (juce::Rectangle<int>& labelArea, juce::Rectangle<int>& boxArea)
+    {
+        const auto row = area.removeFromTop (rowHeight);
+        labelArea = { panelX + panelWidth / labelXDivisor, row.getY(), labelWidth, rowHeight };
+        boxArea = juce::Rectangle<int> (panelX + labelWidth, row.getY(), boxCellWidth, rowHeight)
+                      .reduced (boxCellWidth / boxInsetXDivisor, rowHeight / boxInsetYDivisor);
+    };
+
+    layOutRow (guiLabelArea, themeBoxArea);
+    layOutRow (fpsLabelArea, fpsBoxArea);
+
+    // The gear's cell is square; its side goes through single precision as the layout always has.
+    const auto gearSize = juce::jmin (boxColumn, (int) ((float) boxColumn / ((float) boxColumn / (float) rowHeight)));
+    const auto gearRight = workArea.getRight() - (int) ((float) boxColumn / gearRightDivisor);
+    editColoursButtonArea = juce::Rectangle<int> (gearRight - gearSize, guiLabelArea.getY(), gearSize, rowHeight)
+                                .reduced ((int) ((float) gearSize / gearInsetDivisor));
+
+    logoArea = area.reduced (area.getWidth() / logoInsetDivisor, area.getHeight() / logoInsetDivisor);
+
+    guiLabel.setBounds (guiLabelArea);
+    fpsLabel.setBounds (fpsLabelArea);
+    themeBox.setBounds (themeBoxArea);
+    fpsBox.setBounds (fpsBoxArea);
+    editColoursButton.setBounds (editColoursButtonArea);
+    logo.setBounds (logoArea);
+
+    for (auto* label : { &guiLabel, &fpsLabel })
+        label->setFont (CV::getFontDaysOne ((float) rowHeight / labelFontDivisor));
+
+    for (auto* look : { &themeBoxLook, &fpsBoxLook })
+    {
+        look->font = CV::getFontDaysOne ((float) themeBoxArea.getHeight() / boxFontDivisor);
+        look->popupFont = look->font;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "gui/CVLogo.h"
+#include "gui/CustomThemeMenu.h"
+#include "gui/OverlayPanel.h"
+#include "gui/PreferencesManager.h"
+#include "gui/SimpleLooks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VantrelDelayAudioProcessor;
+
+/** The maker's pages the settings panel links to. The program itself never contacts them:
+    a link only opens the page in the desktop's browser. */
+namespace MakerLinks
+{
+/** The maker's web server; every link is a page on it. */
+inline constexpr const char* webServer = "https://corvalen.com";
+
+/** The update page, told which product and version ask. */
+juce::URL updatePage();
+juce::URL bugReportPage();
+juce::URL webSite();
+}
+
+/** The pop-over of the top bar's gear: the version, the colour theme (with a button that
+    opens the custom theme's editor), the refresh rate of the editor's timer, and the maker's
+    logo with its links. Theme and rate are kept in the settings file and applied again by the
+    next window. Message thread only. */
+class SettingsPanel : public CV::OverlayPanel
+{
+public:
+    /** onCustomColoursChanged is called after every accepted edit of a custom colour. */
+    SettingsPanel (VantrelDelayAudioProcessor& processor, CV::PreferencesManager& preferences, std::function<void()> onCustomColoursChanged);
+    ~SettingsPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The rate the editor's timer should run at, in Hz. */
+    int refreshRate = 60;
+    CV::CustomThemeMenu customThemeMenu;
+    VantrelDelayAudioProcessor* audioProcessor;
+    CV::PreferencesManager& preferences;
+    const std::vector<int> refreshRates { 30, 60, 144 };
+    juce::Rectangle<int> versionArea, guiLabelArea, themeBoxArea, editColoursButtonArea, fpsLabelArea, fpsBoxArea, logoArea;
+    juce::Label versionLabel;
+    CV::SimpleDropdownLook themeBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true };
+    CV::SimpleDropdownLook fpsBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true };
+    juce::ComboBox themeBox;
+    juce::ComboBox fpsBox;
+    juce::Label guiLabel;
+    juce::Label fpsLabel;
+    CV::SimplePathButtonLook editColoursButtonLook;
+    juce::TextButton editColoursButton;
+    CV::CVLogo logo;
+
+    /** Opens a link; the desktop's browser by default. Tests put a recorder here. */
+    std::function<void (const juce::URL&)> openLink = [] (const juce::URL& url)
+    { url.launchInDefaultBrowser(); };
+
+private:
+    void themeChosen();
+    void refreshRateChosen();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
+};

@@ -1,0 +1,222 @@
+#include "TopBar.h"
+
+#include "ColourAccent.h"
+#include "PluginProcessor.h"
+#include "ProcessorPresets.h"
+#include "gui/Icons.h"
+
+namespace
+{
+// Proportions of the bar, as divisors of the length they cut.
+constexpr int sideMarginDivisor = 40;
+constexpr float randomizeColumnDivisor = 4.8f; // of the width left between the margins
+constexpr int randomizeInsetDivisor = 12;      // of the randomize column
+constexpr float childMarginDivisor = 4.9f;     // above and below the buttons and browsers, of the height
+constexpr int sideColumnDivisor = 6;           // the A/B column, of the width still free
+constexpr int sideInsetDivisor = 7;            // of the A/B column
+constexpr float selectorColumnDivisor = 1.15f; // the browsers, of the width still free
+constexpr float settingsInsetDivisor = 3.5f;   // of the settings column, on each side
+constexpr float settingsShift = 0.25f;         // the gear moves right by this share of its width
+constexpr int settingsMarginDivisor = 6;       // above and below the gear, of the height
+constexpr float cornerDivisor = 5.0f;          // of the bar's height
+
+// The browsers' arrows sit a little further in, and their names are written large.
+constexpr float selectorArrowAreaDivisor = 6.5f;
+constexpr float selectorArrowInsetDivisor = 3.4f;
+constexpr float selectorArrowOffsetDivisor = 75.0f;
+constexpr float selectorFontDivisor = 1.45f;
+constexpr float subMenuOutlineDivisor = 9.0f;
+constexpr float subMenuCornerDivisor = 6.0f;
+constexpr float subMenuLabelInsetXDivisor = 30.0f;
+constexpr float subMenuLabelInsetYDivisor = 20.0f;
+
+// The gear's frame colours; its style draws no frame, but the renderer keeps them.
+const juce::Colour gearFrameOutline { 0xff292929 }, gearFrame { 0xffbebebe }, gearFrameDown { 0xfff24f4f };
+
+void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
+
+juce::RangedAudioParameter& sideParameter (VantrelDelayAudioProcessor& processor)
+{
+    return *processor.parameters.getParameter (ParamIDs::splitTestingSide);
+}
+}
+
+TopBar::PresetSelector::PresetSelector (VantrelDelayAudioProcessor& processor, bool forSideA)
+    : CV::PresetSelector (ProcessorPresets::createLibrary (processor, forSideA))
+{
+}
+
+TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& settingsPanelToOpen)
+    : processor (&processorToUse)
+    , presetBoxLook (processorToUse)
+    , settingsPanel (settingsPanelToOpen)
+    , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
+    , sideAttachment (sideParameter (processorToUse), [this] (float side)
+          { showSide (side); })
+    , presetSelectorA (processorToUse, true)
+    , presetSelectorB (processorToUse, false)
+{
+    abButtonLook.processor = processor;
+    buttonsLook.processor = processor;
+
+    settingsButtonLook.iconColour = juce::Colour (0xfff1f1f1);
+    settingsButtonLook.iconColourDown = gearFrameOutline;
+    settingsButtonLook.frameOutlineColour = gearFrameOutline;
+    settingsButtonLook.frameColour = gearFrame;
+    settingsButtonLook.frameColourDown = gearFrameDown;
+    settingsButtonLook.style = CV::SimplePathButtonLook::iconOnly;
+    settingsButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
+
+    settingsButton.setLookAndFeel (&settingsButtonLook);
+    settingsButton.onClick = [this]
+    { settingsPanel.open(); };
+    addAndMakeVisible (settingsButton);
+
+    aButton.setComponentID ("A");
+    bButton.setComponentID ("B");
+    randomizeButton.setComponentID ("Randomize!");
+
+    for (auto* button : { &aButton, &bButton })
+        button->setLookAndFeel (&abButtonLook);
+
+    randomizeButton.setLookAndFeel (&buttonsLook);
+
+    describe (aButton, "Switch to split testing side A. With split testing you can quickly listen for differences between two sounds.");
+    describe (bButton, "Switch to split testing side B. With split testing you can quickly listen for differences between two sounds.");
+    describe (randomizeButton, "Randomize all parameters in the plugin to discover new interesting sounds.");
+
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+    {
+        selector->presetBox.setLookAndFeel (&presetBoxLook);
+        selector->saveButton.setLookAndFeel (&buttonsLook);
+        describe (selector->saveButton, "Save current plugin state as a preset.");
+        describe (selector->presetBox, "Browse presets or reset the plugin state with the -init- preset.");
+        describe (selector->prevPresetButton, "Load previous preset.");
+        describe (selector->nextPresetButton, "Load next preset.");
+    }
+
+    randomizeButton.onClick = [this]
+    { processor->randomizeParameters(); };
+
+    for (auto* child : std::initializer_list<juce::Component*> { &aButton, &bButton, &randomizeButton, &presetSelectorA, &presetSelectorB })
+        addAndMakeVisible (child);
+
+    sideAttachment.sendInitialUpdate();
+}
+
+TopBar::~TopBar()
+{
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+    {
+        selector->presetBox.setLookAndFeel (nullptr);
+        selector->saveButton.setLookAndFeel (nullptr);
+    }
+
+    for (auto* button : std::initializer_list<juce::Component*> { &aButton, &bButton, &randomizeButton, &settingsButton })
+        button->setLookAndFeel (nullptr);
+}
+
+TopBar::PresetSelector& TopBar::getVisibleSelector()
+{
+    return presetSelectorB.isVisible() ? presetSelectorB : presetSelectorA;
+}
+
+void TopBar::showSide (float side)
+{
+    const auto sideB = (int) side != 0;
+    presetSelectorB.setVisible (sideB);
+    presetSelectorB.setInterceptsMouseClicks (sideB, sideB);
+    presetSelectorA.setVisible (!sideB);
+    presetSelectorA.setInterceptsMouseClicks (!sideB, !sideB);
+}
+
+//==============================================================================
+void TopBar::paint (juce::Graphics& g)
+{
+    const auto& theme = processor->themeManager.getCurrentTheme();
+    const auto accent = getColourAccent (theme.accent, processor->themeManager.currentThemeIndex, processor->parameters);
+
+    g.setColour (theme.text);
+    g.fillRoundedRectangle (backgroundArea.toFloat(), (float) getHeight() / cornerDivisor);
+
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+    {
+        selector->setArrowColours (theme.text, accent);
+        selector->saveButtonLook.c0 = theme.background;
+        selector->saveButtonLook.c1 = theme.text;
+        selector->saveButtonLook.c2 = accent;
+        selector->dropdownLook.backgroundColour = theme.background;
+        selector->dropdownLook.textColour = theme.text;
+    }
+
+    settingsButtonLook.iconColour = theme.background;
+    settingsButtonLook.iconColourDown = accent;
+    settingsButtonLook.frameOutlineColour = gearFrameOutline;
+    settingsButtonLook.frameColour = gearFrame;
+    settingsButtonLook.frameColourDown = gearFrameDown;
+}
+
+void TopBar::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto margin = w / sideMarginDivisor;
+    const auto childMargin = (int) ((float) h / childMarginDivisor);
+    const auto childHeight = h - 2 * childMargin;
+
+    backgroundArea = { margin, 0, w - 2 * margin, h };
+    auto free = w - 2 * margin;
+    auto x = margin;
+
+    const auto randomizeWidth = juce::jmin (free, (int) ((float) free / randomizeColumnDivisor));
+    const auto randomizeInset = randomizeWidth / randomizeInsetDivisor;
+    randomizeArea = { x + randomizeInset, childMargin, randomizeWidth - 2 * randomizeInset, childHeight };
+    x += randomizeWidth;
+    free -= randomizeWidth;
+
+    const auto sideWidth = juce::jmin (free, free / sideColumnDivisor);
+    const auto sideInset = sideWidth / sideInsetDivisor;
+    const auto buttonsWidth = sideWidth - 2 * sideInset;
+    aButtonArea = { x + sideInset, childMargin, buttonsWidth / 2, childHeight };
+    bButtonArea = { aButtonArea.getRight(), childMargin, buttonsWidth - buttonsWidth / 2, childHeight };
+    x += sideWidth;
+    free -= sideWidth;
+
+    const auto selectorWidth = juce::jmin (free, (int) ((float) free / selectorColumnDivisor));
+    selectorArea = { x, childMargin, selectorWidth, childHeight };
+    x += selectorWidth;
+    free -= selectorWidth;
+
+    const auto settingsInset = (int) ((float) free / settingsInsetDivisor);
+    const auto gearWidth = free - 2 * settingsInset;
+    const auto gearMargin = h / settingsMarginDivisor;
+    settingsButtonArea = { x + settingsInset + (int) ((float) gearWidth * settingsShift), gearMargin, gearWidth, h - 2 * gearMargin };
+
+    randomizeButton.setBounds (randomizeArea);
+    aButton.setBounds (aButtonArea);
+    bButton.setBounds (bButtonArea);
+    settingsButton.setBounds (settingsButtonArea);
+
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+        layOutSelector (*selector);
+}
+
+void TopBar::layOutSelector (PresetSelector& selector)
+{
+    selector.arrowAreaWidthDivisor = selectorArrowAreaDivisor;
+    selector.arrowInsetDivisor = selectorArrowInsetDivisor;
+    selector.arrowXOffset = -(float) selectorArea.getWidth() / selectorArrowOffsetDivisor;
+
+    auto& look = selector.dropdownLook;
+    look.outlineDivisor = subMenuOutlineDivisor;
+    look.cornerDivisor = subMenuCornerDivisor;
+    look.labelInsetXDivisor = subMenuLabelInsetXDivisor;
+    look.labelInsetYDivisor = subMenuLabelInsetYDivisor;
+
+    const auto font = CV::getFontDaysOne ((float) selectorArea.getHeight() / selectorFontDivisor);
+    selector.font = font;
+    look.font = font;
+    look.popupFont = font;
+
+    selector.setBounds (selectorArea);
+}

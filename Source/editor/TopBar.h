@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ComboBoxLook.h"
+#include "ControlLooks.h"
+#include "gui/MultiButtonIntegerAttach.h"
+#include "gui/OverlayPanel.h"
+#include "gui/PresetSelector.h"
+
+class VantrelDelayAudioProcessor;
+
+/** The strip along the top of the window: "Randomize!", the A/B switch, the preset browser of
+    the live side and the gear that opens the settings panel. Each side has its own browser in
+    the same place; only the live side's is shown. Message thread only. */
+class TopBar : public juce::Component
+{
+public:
+    /** The browser of one A/B side, bound to that side's preset bookkeeping. Every load asks
+        the audio thread to flush the old echoes; files of older versions are converted. */
+    class PresetSelector : public CV::PresetSelector
+    {
+    public:
+        PresetSelector (VantrelDelayAudioProcessor& processor, bool forSideA);
+    };
+
+    /** settingsPanel is the pop-over the gear opens; it must outlive the top bar. */
+    TopBar (VantrelDelayAudioProcessor& processor, CV::OverlayPanel& settingsPanel);
+    ~TopBar() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The browser of the side that is live now. */
+    PresetSelector& getVisibleSelector();
+
+    VantrelDelayAudioProcessor* processor;
+    MultiOptButtonLook abButtonLook;
+    ButtonsLook buttonsLook;
+    ComboBoxLook presetBoxLook;
+    juce::TextButton randomizeButton;
+    CV::OverlayPanel& settingsPanel;
+    juce::ToggleButton aButton, bButton;
+    CV::MultiButtonIntegerAttach sideButtons;
+    juce::ParameterAttachment sideAttachment;
+    CV::SimplePathButtonLook settingsButtonLook;
+    juce::TextButton settingsButton;
+    PresetSelector presetSelectorA, presetSelectorB;
+    juce::Rectangle<int> backgroundArea, randomizeArea, aButtonArea, bButtonArea, selectorArea, settingsButtonArea;
+
+private:
+    void showSide (float side);
+    void layOutSelector (PresetSelector& selector);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
+};
