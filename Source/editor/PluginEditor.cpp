@@ -59,6 +59,9 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , modeSelectBar (processor)
     , mainControls (processor)
     , titleBar (processor)
+    , topBar (processor, settingsPanel)
+    , settingsPanel (processor, preferences, [this]
+          { updateCustomTheme(); })
     , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
     , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
           {
@@ -98,13 +101,24 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     lockButton.getProperties().set ("description", "Lock \"Dry\" and \"Wet\" values for browsing presets.");
     addAndMakeVisible (lockButton);
 
-    for (auto* panel : std::initializer_list<juce::Component*> { &modeSelectBar, &mainControls, &titleBar })
+    for (auto* panel : std::initializer_list<juce::Component*> { &modeSelectBar, &mainControls, &titleBar, &topBar })
         addAndMakeVisible (panel);
 
     setDescriptionForMode();
 
+    // The top bar's gear opens it.
+    addChildComponent (settingsPanel);
+    settingsPanel.setVisible (false);
+    settingsPanel.setInterceptsMouseClicks (false, false);
+
     bypassAttachment.sendInitialUpdate();
-    updateCustomTheme();
+
+    const auto colours = updateCustomTheme();
+    auto& menu = settingsPanel.customThemeMenu;
+    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
+
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
 }
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
@@ -124,6 +138,7 @@ void VantrelDelayAudioProcessorEditor::resized()
     preferences.saveIfNeeded();
 
     settingsPanelArea = getLocalBounds();
+    settingsPanel.setBounds (settingsPanelArea);
 
     auto area = getLocalBounds();
     const auto bottomHeight = (int) (height / bottomStripDivisor);
@@ -148,6 +163,7 @@ void VantrelDelayAudioProcessorEditor::resized()
     resetButtonArea = { resetColumn.getX() + (resetColumn.getWidth() - buttonSize) / 2, resetColumn.getY() + (buttonRow - buttonSize) / 2, buttonSize, buttonSize };
     lockButtonArea = { lockColumn.getX() + buttonSize / 2, resetButtonArea.getY(), width / buttonColumnDivisor, buttonSize };
 
+    topBar.setBounds (topBarArea);
     titleBar.setBounds (titleBarArea);
     mainControls.setBounds (mainControlsArea);
     modeSelectBar.setBounds (modeSelectBarArea);
@@ -192,16 +208,29 @@ void VantrelDelayAudioProcessorEditor::timerCallback()
     if (prepared != lastPreparedFlag)
     {
         lastPreparedFlag = prepared;
+        topBar.presetSelectorA.initialize();
+        topBar.presetSelectorB.initialize();
         const auto locked = audioProcessor.splitTestRecords.isDryWetLocked();
         lockButton.setToggleState (locked, juce::dontSendNotification);
         updateDryWetLocked (locked);
     }
+
+    if (settingsPanel.refreshRate != currentTimerHz)
+        followRefreshRate (settingsPanel.refreshRate);
 
     if (audioProcessor.uiRefreshRequest.load())
     {
         repaint();
         audioProcessor.uiRefreshRequest.exchange (false);
     }
+}
+
+void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
+{
+    currentTimerHz = rate;
+    mainControls.leftMeter.meter.setRefreshRate (rate);
+    mainControls.rightMeter.meter.setRefreshRate (rate);
+    startTimerHz (rate);
 }
 
 //==============================================================================
@@ -330,6 +359,9 @@ void VantrelDelayAudioProcessorEditor::setInOutLabelText (const juce::String& pa
 void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
 {
     audioProcessor.splitTestRecords.setDryWetLocked (locked);
+
+    for (auto* selector : { &topBar.presetSelectorA, &topBar.presetSelectorB })
+        selector->excludedParameterIDs = locked ? lockedParameterIDs : juce::StringArray();
 }
 
 std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme()

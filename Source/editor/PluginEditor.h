@@ -3,7 +3,9 @@
 #include "ControlLooks.h"
 #include "MainControls.h"
 #include "ModeSelectBar.h"
+#include "SettingsPanel.h"
 #include "TitleBar.h"
+#include "TopBar.h"
 #include "gui/PreferencesManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,7 +37,8 @@ public:
     /** Shows the description of the current playback mode in the help line. */
     void setDescriptionForMode();
 
-    /** Writes the lock into the processor (saved with the plug-in's state). */
+    /** Writes the lock into the processor (saved with the plug-in's state) and into both
+        browsers, whose file loads then leave dry and wet alone. */
     void updateDryWetLocked (bool locked);
 
     /** Copies the four custom colours from the settings file into the last theme and repaints;
@@ -72,6 +75,8 @@ public:
     ModeSelectBar modeSelectBar;
     MainControls mainControls;
     TitleBar titleBar;
+    TopBar topBar;
+    SettingsPanel settingsPanel;
     ResetButtonLook resetButtonLook;
     juce::TextButton resetButton;
     LockButtonLook lockButtonLook;
@@ -81,6 +86,9 @@ public:
     bool isBypassed = false;
 
 private:
+    /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
+    void followRefreshRate (int rate);
+
     /** Runs the three value labels for a control under or dragged by the mouse. */
     void updateValueLabels (juce::Component* c);
 

@@ -1,6 +1,7 @@
 #include "PictureTest.h"
 
 #include "PluginProcessor.h"
+#include "ScopedDataHome.h"
 #include "editor/PluginEditor.h"
 
 #include "MessageLoop.h"
@@ -58,6 +59,7 @@ protected:
 
     juce::String helpLine() const { return editor->descriptionLabel.getText(); }
 
+    ScopedDataHome dataHome; // the preset browsers' folders
     FreshSettings settings;
     VantrelDelayAudioProcessor processor;
     std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
@@ -72,14 +74,14 @@ struct Bounds
 std::vector<std::pair<const char*, juce::Rectangle<int>>> placedChildren (const Editor& editor)
 {
     return {
-        { "topBar", editor.topBarArea },
+        { "topBar", editor.topBar.getBounds() },
         { "titleBar", editor.titleBar.getBounds() },
         { "mainControls", editor.mainControls.getBounds() },
         { "modeSelectBar", editor.modeSelectBar.getBounds() },
         { "descriptionLabel", editor.descriptionLabel.getBounds() },
         { "lockButton", editor.lockButton.getBounds() },
         { "resetButton", editor.resetButton.getBounds() },
-        { "settingsPanel", editor.settingsPanelArea },
+        { "settingsPanel", editor.settingsPanel.getBounds() },
     };
 }
 }
@@ -308,6 +310,80 @@ TEST_F (EditorShell, ResetAndLockButtonsReachTheProcessor)
     EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
 }
 
+TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
+{
+    setValue (ParamIDs::dry, 0.2f);
+    setValue (ParamIDs::wet, 0.3f);
+    setValue (ParamIDs::feedback, 0.9f);
+    auto& selector = editor->topBar.presetSelectorA;
+    const auto file = selector.getLibrary().userFolder.getChildFile ("Saved.cvpreset");
+    selector.savePresetTo (file);
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto loadAfterChanging = [&]
+    {
+        setValue (ParamIDs::dry, 0.7f);
+        setValue (ParamIDs::wet, 0.8f);
+        setValue (ParamIDs::feedback, 0.1f);
+        return selector.getLibrary().loadPresetFile (file);
+    };
+
+    editor->lockButton.setToggleState (true, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_EQ (editor->topBar.presetSelectorB.excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    ASSERT_TRUE (loadAfterChanging());
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.7f, 1.0e-6f) << "locked";
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.8f, 1.0e-6f) << "locked";
+
+    ASSERT_TRUE (selector.getLibrary().selectPreset (1)); // "-init-"
+    for (const auto* id : { ParamIDs::dry, ParamIDs::wet })
+        EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), ParamRanges::defaultValueOf (id)) << id << " reset by -init-";
+
+    editor->lockButton.setToggleState (false, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_TRUE (editor->topBar.presetSelectorA.excludedParameterIDs.isEmpty());
+    ASSERT_TRUE (loadAfterChanging());
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.2f, 1.0e-6f) << "unlocked";
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.3f, 1.0e-6f) << "unlocked";
+}
+
+TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSeconds)
+{
+    auto& meter = editor->mainControls.leftMeter.meter;
+    const auto releasePerSecond = meter.release.current * 60.0f;
+    const auto holdSeconds = meter.holdFrames.current / 60.0f;
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), 16) << "60, the default, changes nothing";
+
+    editor->settingsPanel.fpsBox.setSelectedId (3, juce::sendNotificationSync); // 144
+    editor->timerCallback();
+    EXPECT_EQ (editor->currentTimerHz, 144);
+    EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
+    EXPECT_NEAR (meter.release.current * 144.0f, releasePerSecond, 1.0e-6f);
+    EXPECT_NEAR (meter.holdFrames.current / 144.0f, holdSeconds, 1.0f / 144.0f);
+    EXPECT_NEAR (editor->mainControls.rightMeter.meter.release.current, meter.release.current, 1.0e-9f);
+
+    // A new window takes the stored rate on its first tick.
+    editor = std::make_unique<Editor> (processor);
+    runMessageLoopFor (50.0);
+    EXPECT_EQ (editor->currentTimerHz, 144);
+}
+
+TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
+{
+    editor->settingsPanel.themeBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.themeManager.currentThemeIndex, 2);
+    editor.reset();
+
+    processor.themeManager.currentThemeIndex = 0;
+    editor = std::make_unique<Editor> (processor);
+    runMessageLoopFor (20.0);
+    EXPECT_EQ (processor.themeManager.currentThemeIndex, 2);
+    EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
+}
+
 TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
 {
     const auto& theme = processor.themeManager.getCurrentTheme();
@@ -364,6 +440,8 @@ TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
     file->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
     file->setValue (CV::PreferencesManager::customAccentKey, "no colour");
     const auto colours = editor->updateCustomTheme();
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_EQ (editor->settingsPanel.customThemeMenu.bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
 
     EXPECT_EQ (custom.background, juce::Colour (0xff102030));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999)) << "an unreadable colour gives the default";
