@@ -59,10 +59,11 @@ int main()
     ConsoleX11::prepare();
     juce::ScopedJuceInitialiser_GUI framework;
 
-    // The window stores its width: keep the user's own settings out of it.
-    const auto settingsFolder = juce::File::createTempFile ("quello-bench-settings");
-    settingsFolder.createDirectory();
-    setenv ("XDG_CONFIG_HOME", settingsFolder.getFullPathName().toRawUTF8(), 1);
+    // The window stores its width and its browsers make their folders: not in the user's own.
+    const auto scratch = juce::File::createTempFile ("quello-bench-home");
+    scratch.getChildFile ("data").createDirectory();
+    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", scratch.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     const auto onDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 
     VantrelDelayAudioProcessor processor;
@@ -94,6 +95,6 @@ int main()
             std::printf ("  one full repaint at %d wide: %.2f ms\n", width, repaintMilliseconds (editor, width));
     }
 
-    settingsFolder.deleteRecursively();
+    scratch.deleteRecursively();
     return 0;
 }

@@ -3,7 +3,7 @@
 // first theme in every playback mode, into one PNG per sheet plus a contact sheet of them all.
 // quello-gallery --screenshots OUTDIR
 // Paints the whole window at its default size, in the first theme and in a dark one, for the
-// README. Needs no display. Fails when any text was drawn without the embedded typeface.
+// README, and with its settings pop-over open. Needs no display. Fails when any text was drawn without the embedded typeface.
 
 #include "PluginProcessor.h"
 #include "editor/ColourAccent.h"
@@ -464,25 +464,32 @@ bool writePanels (VantrelDelayAudioProcessor& processor, const juce::File& folde
     return written;
 }
 
-/** The whole window at its first-run size, as a person sees it, in the first and in a dark theme. */
+/** The whole window at its first-run size, as a person sees it, in the first and in a dark theme,
+    and with the settings pop-over open. */
 bool writeScreenshots (const juce::File& folder)
 {
-    // The window stores its width in the settings file: use a fresh one, not the user's.
-    const auto settingsFolder = juce::File::createTempFile ("quello-gallery-settings");
-    settingsFolder.createDirectory();
-    setenv ("XDG_CONFIG_HOME", settingsFolder.getFullPathName().toRawUTF8(), 1);
+    // The window stores its width and its browsers make their folders: not in the user's own.
+    const auto scratch = juce::File::createTempFile ("quello-gallery-home");
+    scratch.getChildFile ("data").createDirectory();
+    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", scratch.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     auto written = true;
     {
         VantrelDelayAudioProcessor processor;
         VantrelDelayAudioProcessorEditor editor (processor);
-
-        for (const auto& [themeIndex, name] : { std::pair<int, const char*> { 0, "editor-default-theme.png" }, { darkThemeIndex, "editor-dark-theme.png" } })
+        const auto snapshot = [&] (const char* name)
         {
-            processor.themeManager.currentThemeIndex = themeIndex;
             written = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), folder.getChildFile (name)) && written;
-        }
+        };
+
+        processor.themeManager.currentThemeIndex = darkThemeIndex;
+        snapshot ("editor-dark-theme.png");
+        processor.themeManager.currentThemeIndex = 0;
+        snapshot ("editor-default-theme.png");
+        editor.topBar.settingsButton.onClick();
+        snapshot ("editor-settings.png");
     }
-    settingsFolder.deleteRecursively();
+    scratch.deleteRecursively();
     return written;
 }
 
