@@ -311,7 +311,10 @@ void checkStateRoundTripWhileOpen (CheckContext& context)
     for (auto* parameter : HostAudio::getPluginParameters (context.instance))
         parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
 
-    HostAudio::settle (context.instance, blockSize); // an LV2 plug-in takes host values with a block
+    // An LV2 plug-in takes host values with a block; the browser marks the preset as modified
+    // on its next tick.
+    HostAudio::settle (context.instance, blockSize);
+    pumpMessages();
     juce::MemoryBlock first, second;
     context.instance.getStateInformation (first);
     context.instance.setStateInformation (first.getData(), (int) first.getSize());
