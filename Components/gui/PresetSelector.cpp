@@ -113,6 +113,11 @@ void PresetSelector::initialize()
 //==============================================================================
 void PresetSelector::timerCallback()
 {
+    // A hidden browser belongs to the side that is not live: the parameters hold the other
+    // side's values, and a mark drawn from them would end up in that side's saved name.
+    if (!isVisible())
+        return;
+
     library->updateModifiedMark();
     showName();
 }

@@ -116,11 +116,6 @@ TopBar::~TopBar()
         button->setLookAndFeel (nullptr);
 }
 
-TopBar::PresetSelector& TopBar::getVisibleSelector()
-{
-    return presetSelectorB.isVisible() ? presetSelectorB : presetSelectorA;
-}
-
 void TopBar::showSide (float side)
 {
     const auto sideB = (int) side != 0;

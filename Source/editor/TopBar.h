@@ -29,9 +29,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The browser of the side that is live now. */
-    PresetSelector& getVisibleSelector();
-
     VantrelDelayAudioProcessor* processor;
     MultiOptButtonLook abButtonLook;
     ButtonsLook buttonsLook;

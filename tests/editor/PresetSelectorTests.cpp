@@ -68,6 +68,7 @@ protected:
     {
         selector = std::make_unique<CV::PresetSelector> (ProcessorPresets::createLibrary (processor, true));
         selector->setBounds (0, 0, 480, 26);
+        selector->setVisible (true);
         return *selector;
     }
 

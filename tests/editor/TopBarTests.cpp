@@ -156,7 +156,7 @@ TEST_F (Bar, TheDryWetLockWrittenIntoBothBrowsersKeepsDryAndWetOnFileLoadsOnly)
     EXPECT_FLOAT_EQ (value (ParamIDs::dry), 0.3f);
 }
 
-TEST_F (Bar, RandomizeMarksTheShownPresetAsModified)
+TEST_F (Bar, RandomizeMarksTheShownPresetAsModifiedButNotTheHiddenSidesPreset)
 {
     auto& shown = topBar->presetSelectorA;
     ASSERT_EQ (shown.getShownName(), "-init-");
@@ -169,6 +169,13 @@ TEST_F (Bar, RandomizeMarksTheShownPresetAsModified)
         2000))
         << shown.getShownName();
     EXPECT_FALSE (processor.resetRequest.load()) << "randomising flushes no echoes";
+
+    // Side B keeps its own values in its record: its name gets no mark while it is hidden.
+    deliverMessagesUntil ([]
+        { return false; },
+        250);
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (Side::b).name, "-init-");
+    EXPECT_EQ (topBar->presetSelectorB.getShownName(), "-init-");
 }
 
 TEST_F (Bar, TheGearOpensTheSettingsPanel)
