@@ -134,8 +134,13 @@ void VantrelDelayAudioProcessorEditor::resized()
     const auto width = getWidth();
     const auto height = getHeight();
     audioProcessor.editorWidth.store (width);
-    preferences.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
-    preferences.saveIfNeeded();
+    // Only a new width is written: the window opening at the width the file gives (or the default,
+    // as when the LV2 build step creates it) leaves the file alone.
+    if (width != preferences.getWidth())
+    {
+        preferences.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
+        preferences.saveIfNeeded();
+    }
 
     settingsPanelArea = getLocalBounds();
     settingsPanel.setBounds (settingsPanelArea);

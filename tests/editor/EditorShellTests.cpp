@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 
 #include "MessageLoop.h"
+#include "MessagePump.h"
 
 #include <cstdlib>
 
@@ -149,7 +150,7 @@ TEST_F (EditorShell, ResizesKeepTheRatioWithinTheLimits)
 TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
 {
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 880, 586)) << "a fresh installation";
-    EXPECT_EQ (settings.storedWidth(), 880);
+    EXPECT_FALSE (settings.settingsFile().exists()) << "opening at the default writes nothing";
 
     editor->setSize (1000, 666);
     EXPECT_EQ (settings.storedWidth(), 1000);
@@ -289,7 +290,7 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
 TEST_F (EditorShell, ResetAndLockButtonsReachTheProcessor)
 {
     editor->resetButton.triggerClick();
-    runMessageLoopFor (10.0);
+    deliverPendingMessages();
     EXPECT_TRUE (processor.resetRequest.load());
 
     editor->lockButton.setToggleState (true, juce::dontSendNotification);
@@ -367,8 +368,9 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
 
     // A new window takes the stored rate on its first tick.
     editor = std::make_unique<Editor> (processor);
-    runMessageLoopFor (50.0);
-    EXPECT_EQ (editor->currentTimerHz, 144);
+    EXPECT_TRUE (deliverMessagesUntil ([this]
+        { return editor->currentTimerHz == 144; },
+        5000));
 }
 
 TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
@@ -379,8 +381,9 @@ TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
 
     processor.themeManager.currentThemeIndex = 0;
     editor = std::make_unique<Editor> (processor);
-    runMessageLoopFor (20.0);
-    EXPECT_EQ (processor.themeManager.currentThemeIndex, 2);
+    EXPECT_TRUE (deliverMessagesUntil ([this]
+        { return processor.themeManager.currentThemeIndex == 2; },
+        5000));
     EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
 }
 

@@ -58,7 +58,7 @@ public:
         folder.deleteRecursively();
     }
 
-    /** The width the plug-in last stored for its window; 0 when none. */
+    /** The width the plug-in last stored for its window; 0 when none (it stores only a change). */
     int storedWidth() const
     {
         const auto settings = juce::parseXML (folder.getChildFile ("Corvalen").getChildFile ("Quello.preferences"));
@@ -165,7 +165,8 @@ void checkOpensAtItsFirstRunSize (CheckContext& context)
     context.expect (context.instance.hasEditor(), "the plug-in says it has an editor");
     const auto width = window.editor->getWidth(), height = window.editor->getHeight();
     context.expect (isNear (width, firstRunWidth) && isNear (height, firstRunHeight), "the host's window is " + sizeText (firstRunWidth, firstRunHeight) + ", got " + sizeText (width, height));
-    context.expect (isNear (settings.storedWidth(), firstRunWidth), "the plug-in stores its width " + juce::String (firstRunWidth) + ", got " + juce::String (settings.storedWidth()));
+    const auto stored = settings.storedWidth();
+    context.expect (stored == 0 || isNear (stored, firstRunWidth), "the plug-in stores no other width than " + juce::String (firstRunWidth) + ", got " + juce::String (stored));
     context.note ("X errors handled so far: " + juce::String (ConsoleX11::errorCount));
 }
 
