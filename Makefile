@@ -15,7 +15,7 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build test bench sanitizer-test demo install-plugins install-presets factory-presets golden icons format-check clean
+.PHONY: all setup configure build test bench sanitizer-test demo install-plugins install-presets factory-presets golden icons screenshots format-check clean
 
 all: build
 
@@ -35,8 +35,8 @@ test: setup
 	@$(MAKE) --no-print-directory sanitizer-test
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_PARALLEL)
 
-# The state robustness test under AddressSanitizer and UndefinedBehaviorSanitizer: only the
-# shared code and that test are built, two jobs at a time.
+# The state robustness and editor life-cycle tests under AddressSanitizer and UndefinedBehaviorSanitizer:
+# only the shared code and that test program are built, two jobs at a time.
 sanitizer-test: setup
 	@cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_SANITIZE=ON -DQUELLO_WERROR=ON > /dev/null
 	@cmake --build $(SANITIZER_BUILD_DIR) --target quello-state-fuzz --parallel 2
@@ -69,6 +69,11 @@ icons: configure
 	@$(BUILD_DIR)/tools/quello-icon-data Resources/icons/Icons.txt Components/gui
 	@clang-format-14 -i Components/gui/PathDatas.h Components/gui/PathDatas.cpp
 
+# Regenerates the README's pictures of the window in docs/ (on purpose only; they are committed).
+screenshots: configure
+	@cmake --build $(BUILD_DIR) --target quello-gallery
+	@$(BUILD_DIR)/tools/quello-gallery --screenshots "$(CURDIR)/docs"
+
 install-presets:
 	@bash scripts/install-presets.sh "$(CURDIR)/presets"
 
@@ -79,6 +84,7 @@ demo: install-plugins install-presets
 	@echo "LV2 plug-in:     $(LV2_DIR)/Quello.lv2"
 	@echo "Standalone app:  $(ARTEFACTS)/Standalone/Quello"
 	@echo "Renderer:        $(BUILD_DIR)/tools/quello-render --help"
+	@echo "Screenshots:     $(CURDIR)/docs (make screenshots)"
 
 format-check:
 	@bash scripts/format-check.sh

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include <limits>
 
 VantrelDelayAudioProcessor::VantrelDelayAudioProcessor()
@@ -30,7 +32,7 @@ bool VantrelDelayAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VantrelDelayAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VantrelDelayAudioProcessorEditor (*this);
 }
 
 bool VantrelDelayAudioProcessor::hasEditor() const { return true; }

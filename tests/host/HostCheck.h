@@ -69,3 +69,7 @@ const std::vector<NamedCheck>& getSplitTestChecks();
 
 /** The strict validator matrix: rates, block sizes, automation, bad input, threads, allocations. */
 const std::vector<NamedCheck>& getValidationChecks();
+
+/** The editor as hosts open it, on an X display: size, repeated opening, audio and automation
+    meanwhile, the lifecycle, resizing through the host and the state while it is open. */
+const std::vector<NamedCheck>& getEditorChecks();

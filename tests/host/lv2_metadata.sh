@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with the LV2 reference tools (lilv's lv2ls and lv2info, serd's sordi),
 # which read it as every lilv-based host does: URI, name, maintainer, version, ports, parameters,
-# and the parameters' option labels, integer steps and units.
+# the parameters' option labels, integer steps and units, and the resizable X11 editor.
 # Usage: lv2_metadata.sh BUNDLE URI VERSION
 set -euo pipefail
 
@@ -129,6 +129,16 @@ outside="$(awk -F '\t' '
     $2 == "minimum" { minimum[$1] = $3 } $2 == "maximum" { maximum[$1] = $3 }
     $2 == "point" && !($1 in minimum && $3 + 0 >= minimum[$1] + 0 && $3 + 0 <= maximum[$1] + 0) { print $1 " " $3 " \"" $4 "\"" }' <<< "$facts")"
 [ -z "$outside" ] || fail "scale points outside their parameter's range: $outside"
+
+# The editor: an X11 UI that hosts may resize (JUCE writes ui:resize as an optional feature only
+# when the editor says it is resizable, ui:noUserResize otherwise).
+grep -qF "Class:  http://lv2plug.in/ns/extensions/ui#X11UI" <<< "$info" || fail "no X11 UI listed"
+ui_triples="$(sordi "$bundle/ui.ttl")"
+grep -qF "<$uri:UI> <http://lv2plug.in/ns/lv2core#optionalFeature> <http://lv2plug.in/ns/extensions/ui#resize>" <<< "$ui_triples" \
+    || fail "the UI does not offer ui:resize"
+if grep -qF "<http://lv2plug.in/ns/lv2core#optionalFeature> <http://lv2plug.in/ns/extensions/ui#noUserResize>" <<< "$ui_triples"; then
+    fail "the UI declares ui:noUserResize"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "lv2ls and lv2info list $uri with its ports and $parameters parameters; options, steps and units as expected"

@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Starts the Standalone app on a private Xvfb display, waits for its window, keeps a screenshot
-# as a test artefact and stops everything again. There is no audio device on CI: the app must
-# start anyway (ALSA may complain on stderr).
+# Starts the Standalone app on a private Xvfb display with a fresh settings folder, waits for its
+# window, keeps a screenshot of it as a test artefact and checks that it shows the editor as a person
+# sees it: its first-run size and a few colours of the first theme. Then stops everything again.
+# There is no audio device on CI: the app must start anyway (ALSA may complain on stderr).
 # Usage: standalone_smoke.sh APP SCREENSHOT.png
 set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/private_display.sh"
 
 app="$1"
 screenshot="$2"
 window_title="Quello"
 startup_timeout_seconds=60
+
+# The editor at its first-run size, in the first theme, at the bottom of the window's content (the
+# framework's title bar and its "audio input is muted" notice sit above it).
+editor_width=880
+editor_height=586
+colour_tolerance=3
+# Points of the editor and the colour each must have: the window's background, the mode bar's
+# band and a level meter's frame.
+expected_colours=(
+    "5 5 241 241 241"
+    "440 560 241 241 241"
+    "300 490 13 31 45"
+    "30 250 13 31 45"
+)
 
 scratch="$(mktemp -d)"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
@@ -31,24 +48,7 @@ fail() {
     exit 1
 }
 
-# A free display well above :0: JUCE programs with no DISPLAY set fall back to :0, and other tests
-# running meanwhile must not end up on this server, which goes away when this test ends.
-for number in $(seq 99 199); do
-    [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1280x900x24 -nolisten tcp 2> "$scratch/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X$number" ] && break
-        kill -0 "$xvfb_pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2> /dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
-        export DISPLAY=":$number"
-        break
-    fi
-    wait "$xvfb_pid" 2> /dev/null || true
-    xvfb_pid=""
-done
+start_private_display "$scratch/xvfb.log" || true
 [ -n "$xvfb_pid" ] || fail "no Xvfb display could be started: $(cat "$scratch/xvfb.log")"
 
 "$app" > "$scratch/app.log" 2>&1 &
@@ -74,8 +74,26 @@ height="$(awk '/Height:/ { print $2 }' <<< "$geometry")"
 [ "${width:-0}" -gt 100 ] && [ "${height:-0}" -gt 100 ] || fail "window too small: ${width}x${height}"
 grep -q "Map State: IsViewable" <<< "$geometry" || fail "the window is not viewable"
 
-import -window root "$screenshot"
+import -window "$window_id" "$screenshot"
 spread="$(convert "$screenshot" -format "%[fx:standard_deviation]" info:)"
 awk -v s="$spread" 'BEGIN { exit !(s > 0) }' || fail "the screenshot is a single colour"
 
-echo "window \"$window_title\" ${width}x${height} shown; screenshot: $screenshot"
+# The window frames the editor with an equal border left, right and below.
+border=$(((width - editor_width) / 2))
+[ "$border" -ge 0 ] && [ "$border" -le 10 ] && [ $((width - 2 * border)) -eq "$editor_width" ] \
+    || fail "the window is $width wide, not the editor's $editor_width plus a border"
+top=$((height - border - editor_height))
+[ "$top" -ge 0 ] || fail "the window is $height high, too low for the editor's $editor_height"
+
+for point in "${expected_colours[@]}"; do
+    read -r x y red green blue <<< "$point"
+    pixel="$(convert "$screenshot" -format "%[fx:int(255*p{$((x + border)),$((y + top))}.r)] %[fx:int(255*p{$((x + border)),$((y + top))}.g)] %[fx:int(255*p{$((x + border)),$((y + top))}.b)]" info:)"
+    read -r r g b <<< "$pixel"
+    for pair in "$r $red" "$g $green" "$b $blue"; do
+        read -r found wanted <<< "$pair"
+        [ $((found > wanted ? found - wanted : wanted - found)) -le "$colour_tolerance" ] \
+            || fail "the editor's pixel ($x, $y) is ($pixel), expected ($red $green $blue)"
+    done
+done
+
+echo "window \"$window_title\" ${width}x${height} shows the ${editor_width}x${editor_height} editor; screenshot: $screenshot"

@@ -1,7 +1,9 @@
 // quello-gallery OUTDIR
 // Paints every control kind of the editor kit in each of its states, in every theme and in the
 // first theme in every playback mode, into one PNG per sheet plus a contact sheet of them all.
-// Needs no display. Fails when any text was drawn without the embedded typeface.
+// quello-gallery --screenshots OUTDIR
+// Paints the whole window at its default size, in the first theme and in a dark one, for the
+// README, and with its settings pop-over open. Needs no display. Fails when any text was drawn without the embedded typeface.
 
 #include "PluginProcessor.h"
 #include "editor/ColourAccent.h"
@@ -10,6 +12,7 @@
 #include "editor/Fonts.h"
 #include "editor/MainControls.h"
 #include "editor/ModeSelectBar.h"
+#include "editor/PluginEditor.h"
 #include "editor/TitleBar.h"
 #include "editor/dBMeter.h"
 #include "gui/ArcSlider.h"
@@ -18,6 +21,7 @@
 #include "gui/Icons.h"
 #include "gui/SimpleLooks.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -460,6 +464,35 @@ bool writePanels (VantrelDelayAudioProcessor& processor, const juce::File& folde
     return written;
 }
 
+/** The whole window at its first-run size, as a person sees it, in the first and in a dark theme,
+    and with the settings pop-over open. */
+bool writeScreenshots (const juce::File& folder)
+{
+    // The window stores its width and its browsers make their folders: not in the user's own.
+    const auto scratch = juce::File::createTempFile ("quello-gallery-home");
+    scratch.getChildFile ("data").createDirectory();
+    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", scratch.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    auto written = true;
+    {
+        VantrelDelayAudioProcessor processor;
+        VantrelDelayAudioProcessorEditor editor (processor);
+        const auto snapshot = [&] (const char* name)
+        {
+            written = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), folder.getChildFile (name)) && written;
+        };
+
+        processor.themeManager.currentThemeIndex = darkThemeIndex;
+        snapshot ("editor-dark-theme.png");
+        processor.themeManager.currentThemeIndex = 0;
+        snapshot ("editor-default-theme.png");
+        editor.topBar.settingsButton.onClick();
+        snapshot ("editor-settings.png");
+    }
+    scratch.deleteRecursively();
+    return written;
+}
+
 juce::Image contactSheet (const std::vector<juce::Image>& sheets)
 {
     const auto width = (int) ((float) sheets.front().getWidth() * contactSheetScale);
@@ -485,9 +518,11 @@ juce::Image contactSheet (const std::vector<juce::Image>& sheets)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto screenshots = argc == 3 && juce::String (argv[1]) == "--screenshots";
+
+    if (argc != 2 && !screenshots)
     {
-        std::cerr << "usage: quello-gallery OUTDIR\n";
+        std::cerr << "usage: quello-gallery OUTDIR\n       quello-gallery --screenshots OUTDIR\n";
         return 2;
     }
 
@@ -496,8 +531,16 @@ int main (int argc, char** argv)
     juce::LookAndFeel::setDefaultLookAndFeel (&tripwire);
     juce::Typeface::clearTypefaceCache();
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     folder.createDirectory();
+
+    if (screenshots)
+    {
+        const auto written = writeScreenshots (folder);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        std::cout << "wrote the window's pictures to " << folder.getFullPathName() << "\n";
+        return written && tripwire.requests == 0 ? 0 : 1;
+    }
 
     VantrelDelayAudioProcessor processor;
     Sheet sheet (processor);

@@ -1,0 +1,389 @@
+#include "PluginEditor.h"
+
+#include "Fonts.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+// Parameter texts are short; the host's own limit for a value text.
+constexpr int maximumValueTextLength = 128;
+
+constexpr int frequencyMode = 6;
+constexpr int pitchMode = 7;
+
+// The window's proportions, as divisors of the length each one cuts.
+constexpr double bottomStripDivisor = 5.7;   // help line and mode bar, of the height
+constexpr double mainStripDivisor = 1.5;     // of what is above the bottom strip
+constexpr double titleStripDivisor = 1.8;    // of what is above the main strip
+constexpr double topBarInsetDivisor = 4.6;   // above and below the top bar, of its strip
+constexpr int titleBarInsetDivisor = 60;     // left and right of the title bar, of the width
+constexpr int mainInsetDivisor = 39;         // left and right of the main panel, of the width
+constexpr int mainVerticalInsetDivisor = 30; // above and below it, of its strip
+constexpr int mainLiftDivisor = 25;          // the main panel sits a little high, of its height
+constexpr double modeBarDivisor = 2.4;       // of the bottom strip
+constexpr int buttonColumnDivisor = 15;      // the reset and lock columns, of the width
+constexpr int helpLineInsetDivisor = 47;     // left and right of the help line, of its width
+constexpr int helpLineVerticalDivisor = 10;  // above and below it, of the button row
+constexpr double buttonSizeDivisor = 2.5;    // the two buttons' height, of the button row
+constexpr float helpLineFontDivisor = 2.2f;  // of the help line's height
+constexpr juce::uint8 veilAlpha = 0x80;      // the bypass veil: half the background's strength
+
+const juce::String& modeDescription (int mode)
+{
+    static const juce::String descriptions[] = {
+        "The normal mode simply plays back the dry signal.",
+        "The reverse forward mode reverses the delayed signal so that every other echo will be played in reverse.",
+        "The pure reverse mode plays all echoes in reverse.",
+        "The chaos mode plays the echoes in varying intervals and pitches. Especially cool with large amounts of diffusion.",
+        "The reverse chaos mode plays the echoes in reverse with varying intervals and pitches. Especially cool with large amounts of diffusion.",
+        "The frequency mode adds a frequency shifter to the feedback loop.",
+        "The pitch mode adds a pitch shifter to the feedback loop. The shortest possible delay time is 74 milliseconds.",
+    };
+    const auto index = mode >= 1 && mode <= (int) std::size (descriptions) ? mode - 1 : 0;
+    return descriptions[index];
+}
+
+const juce::String& captionForMode (int mode)
+{
+    static const juce::String frequencyShift ("Frequency Shift"), pitchShift ("Pitch Shift"), echoOffset ("Echo Offset");
+    return mode == frequencyMode ? frequencyShift : (mode == pitchMode ? pitchShift : echoOffset);
+}
+
+/** A window height for a width, at the window's ratio. */
+int heightFor (int width) { return (int) (width / VantrelDelayAudioProcessorEditor::aspectRatio); }
+}
+
+VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor)
+    , audioProcessor (processor)
+    , modeSelectBar (processor)
+    , mainControls (processor)
+    , titleBar (processor)
+    , topBar (processor, settingsPanel)
+    , settingsPanel (processor, preferences, [this]
+          { updateCustomTheme(); })
+    , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
+    , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
+          {
+              isBypassed = value != 0.0f;
+              repaint(); })
+{
+    resetButtonLook.processor = &processor;
+    lockButtonLook.processor = &processor;
+
+    isBypassed = false;
+    setResizable (true, true);
+    if (auto* limits = getConstrainer())
+    {
+        limits->setFixedAspectRatio (aspectRatio);
+        limits->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, std::numeric_limits<int>::max());
+    }
+
+    // A width written by hand outside the limits would give an unusable window.
+    const auto width = juce::jlimit (minimumWidth, maximumWidth, preferences.getWidth());
+    setSize (width, heightFor (width));
+
+    addMouseListener (this, true);
+    startTimer (initialTimerMilliseconds);
+
+    descriptionLabel.setJustificationType (juce::Justification::topLeft);
+    addAndMakeVisible (descriptionLabel);
+
+    resetButton.setLookAndFeel (&resetButtonLook);
+    resetButton.onClick = [this]
+    { audioProcessor.resetRequest.exchange (true); };
+    resetButton.getProperties().set ("description", "Reset sound.");
+    addAndMakeVisible (resetButton);
+
+    lockButton.setLookAndFeel (&lockButtonLook);
+    lockButton.onClick = [this]
+    { updateDryWetLocked (lockButton.getToggleState()); };
+    lockButton.getProperties().set ("description", "Lock \"Dry\" and \"Wet\" values for browsing presets.");
+    addAndMakeVisible (lockButton);
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &modeSelectBar, &mainControls, &titleBar, &topBar })
+        addAndMakeVisible (panel);
+
+    setDescriptionForMode();
+
+    // The top bar's gear opens it.
+    addChildComponent (settingsPanel);
+    settingsPanel.setVisible (false);
+    settingsPanel.setInterceptsMouseClicks (false, false);
+
+    bypassAttachment.sendInitialUpdate();
+
+    const auto colours = updateCustomTheme();
+    auto& menu = settingsPanel.customThemeMenu;
+    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
+
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+}
+
+VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
+{
+    stopTimer();
+    lockButton.setLookAndFeel (nullptr);
+    resetButton.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void VantrelDelayAudioProcessorEditor::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    audioProcessor.editorWidth.store (width);
+    // Only a new width is written: the window opening at the width the file gives (or the default,
+    // as when the LV2 build step creates it) leaves the file alone.
+    if (width != preferences.getWidth())
+    {
+        preferences.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
+        preferences.saveIfNeeded();
+    }
+
+    settingsPanelArea = getLocalBounds();
+    settingsPanel.setBounds (settingsPanelArea);
+
+    auto area = getLocalBounds();
+    const auto bottomHeight = (int) (height / bottomStripDivisor);
+    auto bottomStrip = area.removeFromBottom (bottomHeight);
+    const auto mainHeight = (int) ((height - bottomHeight) / mainStripDivisor);
+    auto mainStrip = area.removeFromBottom (mainHeight);
+    auto titleStrip = area.removeFromBottom ((int) ((height - bottomHeight - mainHeight) / titleStripDivisor));
+    auto topStrip = area;
+
+    topBarArea = topStrip.reduced (0, (int) (topStrip.getHeight() / topBarInsetDivisor));
+    titleBarArea = titleStrip.reduced (width / titleBarInsetDivisor, 0);
+    mainControlsArea = mainStrip.reduced (width / mainInsetDivisor, mainHeight / mainVerticalInsetDivisor);
+    mainControlsArea.translate (0, -mainControlsArea.getHeight() / mainLiftDivisor);
+
+    modeSelectBarArea = bottomStrip.removeFromTop ((int) (bottomHeight / modeBarDivisor));
+    const auto buttonRow = bottomStrip.getHeight();
+    auto resetColumn = bottomStrip.removeFromRight (width / buttonColumnDivisor);
+    auto lockColumn = bottomStrip.removeFromRight (width / buttonColumnDivisor);
+    descriptionArea = bottomStrip.reduced (bottomStrip.getWidth() / helpLineInsetDivisor, buttonRow / helpLineVerticalDivisor);
+
+    const auto buttonSize = (int) (buttonRow / buttonSizeDivisor);
+    resetButtonArea = { resetColumn.getX() + (resetColumn.getWidth() - buttonSize) / 2, resetColumn.getY() + (buttonRow - buttonSize) / 2, buttonSize, buttonSize };
+    lockButtonArea = { lockColumn.getX() + buttonSize / 2, resetButtonArea.getY(), width / buttonColumnDivisor, buttonSize };
+
+    topBar.setBounds (topBarArea);
+    titleBar.setBounds (titleBarArea);
+    mainControls.setBounds (mainControlsArea);
+    modeSelectBar.setBounds (modeSelectBarArea);
+    descriptionLabel.setBounds (descriptionArea);
+    resetButton.setBounds (resetButtonArea);
+    lockButton.setBounds (lockButtonArea);
+
+    const auto helpFont = Fonts::getMainFont ((float) descriptionArea.getHeight() / helpLineFontDivisor);
+    if (helpFont != descriptionLabel.getFont())
+        descriptionLabel.setFont (helpFont);
+}
+
+void VantrelDelayAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto& theme = audioProcessor.themeManager.getCurrentTheme();
+    g.fillAll (theme.background);
+    descriptionLabel.setColour (juce::Label::textColourId, theme.text);
+}
+
+void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (!isBypassed)
+        return;
+
+    const auto& theme = audioProcessor.themeManager.getCurrentTheme();
+    g.fillAll (theme.background.withAlpha (veilAlpha));
+
+    // The product name stays bright, exactly where the title bar draws it.
+    const auto nameArea = titleBar.nameArea.translated (titleBar.getX() + titleBar.nameLabel.getBorderSize().getLeft(), titleBar.getY());
+    g.setFont (titleBar.titleFont);
+    g.setColour (theme.text);
+    g.drawText ("Quello", nameArea, juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+void VantrelDelayAudioProcessorEditor::timerCallback()
+{
+    mainControls.leftMeter.meter.update();
+    mainControls.rightMeter.meter.update();
+
+    const auto prepared = audioProcessor.prepared.load();
+    if (prepared != lastPreparedFlag)
+    {
+        lastPreparedFlag = prepared;
+        topBar.presetSelectorA.initialize();
+        topBar.presetSelectorB.initialize();
+        const auto locked = audioProcessor.splitTestRecords.isDryWetLocked();
+        lockButton.setToggleState (locked, juce::dontSendNotification);
+        updateDryWetLocked (locked);
+    }
+
+    if (settingsPanel.refreshRate != currentTimerHz)
+        followRefreshRate (settingsPanel.refreshRate);
+
+    if (audioProcessor.uiRefreshRequest.load())
+    {
+        repaint();
+        audioProcessor.uiRefreshRequest.exchange (false);
+    }
+}
+
+void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
+{
+    currentTimerHz = rate;
+    mainControls.leftMeter.meter.setRefreshRate (rate);
+    mainControls.rightMeter.meter.setRefreshRate (rate);
+    startTimerHz (rate);
+}
+
+//==============================================================================
+void VantrelDelayAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
+{
+    auto* c = e.eventComponent;
+    auto description = c != nullptr ? c->getProperties()["description"] : juce::var();
+
+    if (description.isVoid() && c != nullptr && c->getParentComponent() != nullptr)
+        description = c->getParentComponent()->getProperties()["description"];
+
+    if (description.isVoid())
+        setDescriptionForMode();
+    else
+        descriptionLabel.setText (description.toString(), juce::dontSendNotification);
+
+    updateValueLabels (c);
+}
+
+void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
+
+void VantrelDelayAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
+
+void VantrelDelayAudioProcessorEditor::updateValueLabels (juce::Component* c)
+{
+    if (!updateEchoOffsetLabelText (c) && !updateInOutLabel (c))
+        updateResonanceLabel (c);
+}
+
+void VantrelDelayAudioProcessorEditor::setDescriptionForMode()
+{
+    descriptionLabel.setText (modeDescription (currentMode()), juce::dontSendNotification);
+}
+
+int VantrelDelayAudioProcessorEditor::currentMode() const
+{
+    return (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::mode)->load();
+}
+
+//==============================================================================
+juce::String VantrelDelayAudioProcessorEditor::valueText (const juce::String& parameterID) const
+{
+    const auto* parameter = audioProcessor.parameters.getParameter (parameterID);
+    return parameter->getText (parameter->getValue(), maximumValueTextLength);
+}
+
+bool VantrelDelayAudioProcessorEditor::updateEchoOffsetLabelText (juce::Component* c)
+{
+    auto& caption = titleBar.captionLabel;
+
+    if (c == &titleBar.frequencyShiftSlider || c == &titleBar.pitchShiftSlider || c == &caption)
+    {
+        echoOffsetLabelShowsValue = true;
+        const auto mode = currentMode();
+
+        if (mode == pitchMode)
+            caption.setText (valueText (ParamIDs::pitchShift), juce::dontSendNotification);
+        else if (mode == frequencyMode)
+            caption.setText (valueText (ParamIDs::frequencyShift), juce::dontSendNotification);
+
+        return true;
+    }
+
+    if (echoOffsetLabelShowsValue)
+    {
+        echoOffsetLabelShowsValue = false;
+        caption.setText (captionForMode (currentMode()), juce::dontSendNotification);
+    }
+
+    return false;
+}
+
+bool VantrelDelayAudioProcessorEditor::updateInOutLabel (juce::Component* c)
+{
+    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.inSlider, ParamIDs::in },
+             std::pair<juce::Component*, const char*> { &mainControls.outSlider, ParamIDs::out } })
+    {
+        if (c == slider)
+        {
+            inOutLabelShowsValue = true;
+            setInOutLabelText (id);
+            return true;
+        }
+    }
+
+    if (inOutLabelShowsValue)
+    {
+        inOutLabelShowsValue = false;
+        mainControls.inOutLabel.setText ("I/O", juce::dontSendNotification);
+    }
+
+    return false;
+}
+
+void VantrelDelayAudioProcessorEditor::updateResonanceLabel (juce::Component* c)
+{
+    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.lowCutQSlider, ParamIDs::lowCutQ },
+             std::pair<juce::Component*, const char*> { &mainControls.highCutQSlider, ParamIDs::highCutQ } })
+    {
+        if (c == slider)
+        {
+            resonanceLabelShowsValue = true;
+            setResonanceLabelText (id);
+            return;
+        }
+    }
+
+    if (resonanceLabelShowsValue)
+    {
+        resonanceLabelShowsValue = false;
+        mainControls.resonanceLabel.setText ("Q", juce::dontSendNotification);
+    }
+}
+
+void VantrelDelayAudioProcessorEditor::setResonanceLabelText (const juce::String& parameterID)
+{
+    mainControls.resonanceLabel.setText (valueText (parameterID), juce::dontSendNotification);
+}
+
+void VantrelDelayAudioProcessorEditor::setInOutLabelText (const juce::String& parameterID)
+{
+    mainControls.inOutLabel.setText (valueText (parameterID), juce::dontSendNotification);
+}
+
+//==============================================================================
+void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
+{
+    audioProcessor.splitTestRecords.setDryWetLocked (locked);
+
+    for (auto* selector : { &topBar.presetSelectorA, &topBar.presetSelectorB })
+        selector->excludedParameterIDs = locked ? lockedParameterIDs : juce::StringArray();
+}
+
+std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme()
+{
+    const std::array<juce::Colour, 4> colours {
+        preferences.getCustomColour (CV::PreferencesManager::customBackgroundKey),
+        preferences.getCustomColour (CV::PreferencesManager::customTextKey),
+        preferences.getCustomColour (CV::PreferencesManager::customDimmedKey),
+        preferences.getCustomColour (CV::PreferencesManager::customAccentKey),
+    };
+
+    auto& custom = audioProcessor.themeManager.themeList->back();
+    custom.background = colours[0];
+    custom.text = colours[1];
+    custom.dimmed = colours[2];
+    custom.accent = colours[3];
+
+    repaint();
+    return colours;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ControlLooks.h"
+#include "MainControls.h"
+#include "ModeSelectBar.h"
+#include "SettingsPanel.h"
+#include "TitleBar.h"
+#include "TopBar.h"
+#include "gui/PreferencesManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VantrelDelayAudioProcessor;
+
+/** The plug-in window: owns every panel, lays them out in a window of ratio 1.5 that the host
+    and the corner resize, polls the processor from one timer, and runs the help line, the three
+    value labels, the reset and lock buttons and the bypass veil. Built with no display as well
+    (the LV2 build step creates one to learn whether it resizes). Message thread only. */
+class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    /** The renderers of the two buttons next to the help line. */
+    using ResetButtonLook = ::ResetButtonLook;
+    using LockButtonLook = ::LockButtonLook;
+
+    explicit VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor);
+    ~VantrelDelayAudioProcessorEditor() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Shows the description of the current playback mode in the help line. */
+    void setDescriptionForMode();
+
+    /** Writes the lock into the processor (saved with the plug-in's state) and into both
+        browsers, whose file loads then leave dry and wet alone. */
+    void updateDryWetLocked (bool locked);
+
+    /** Copies the four custom colours from the settings file into the last theme and repaints;
+        returns them as background, text, dimmed, accent. */
+    std::array<juce::Colour, 4> updateCustomTheme();
+
+    /** Each shows a control's value in its caption while c is that control, restoring the caption
+        otherwise; the first two return true when c is one of theirs. */
+    bool updateEchoOffsetLabelText (juce::Component* c);
+    bool updateInOutLabel (juce::Component* c);
+    void updateResonanceLabel (juce::Component* c);
+
+    void setResonanceLabelText (const juce::String& parameterID);
+    void setInOutLabelText (const juce::String& parameterID);
+
+    /** Width limits and ratio of the window; the height follows the width. */
+    static constexpr double aspectRatio = 1.5;
+    static constexpr int minimumWidth = 550;
+    static constexpr int maximumWidth = 1500;
+    static constexpr int minimumHeight = 367;
+    /** The timer's period until the settings choose a refresh rate. */
+    static constexpr int initialTimerMilliseconds = 16;
+
+    VantrelDelayAudioProcessor& audioProcessor;
+    bool lastPreparedFlag = false;
+    int currentTimerHz = 60;
+    bool echoOffsetLabelShowsValue = false;
+    bool resonanceLabelShowsValue = false;
+    bool inOutLabelShowsValue = false;
+    CV::PreferencesManager preferences;
+    juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
+        resetButtonArea, settingsPanelArea;
+    juce::Label descriptionLabel;
+    ModeSelectBar modeSelectBar;
+    MainControls mainControls;
+    TitleBar titleBar;
+    TopBar topBar;
+    SettingsPanel settingsPanel;
+    ResetButtonLook resetButtonLook;
+    juce::TextButton resetButton;
+    LockButtonLook lockButtonLook;
+    juce::ToggleButton lockButton;
+    juce::StringArray lockedParameterIDs;
+    juce::ParameterAttachment bypassAttachment;
+    bool isBypassed = false;
+
+private:
+    /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
+    void followRefreshRate (int rate);
+
+    /** Runs the three value labels for a control under or dragged by the mouse. */
+    void updateValueLabels (juce::Component* c);
+
+    /** The parameter's value text, as the host shows it. */
+    juce::String valueText (const juce::String& parameterID) const;
+
+    int currentMode() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelDelayAudioProcessorEditor)
+};

@@ -1,0 +1,475 @@
+#include "PictureTest.h"
+
+#include "PluginProcessor.h"
+#include "ScopedDataHome.h"
+#include "editor/PluginEditor.h"
+
+#include "MessageLoop.h"
+#include "MessagePump.h"
+
+#include <cstdlib>
+
+namespace
+{
+using Editor = VantrelDelayAudioProcessorEditor;
+
+juce::MouseEvent mouseOn (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position { 1.0f, 1.0f };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+        &component, &component, now, position, now, 1, false };
+}
+
+/** Points the settings file at a fresh folder for the life of a test. */
+class FreshSettings
+{
+public:
+    FreshSettings()
+    {
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~FreshSettings()
+    {
+        unsetenv ("XDG_CONFIG_HOME");
+        folder.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return CV::PreferencesManager::getDefaultFile(); }
+
+    void storeWidth (int width)
+    {
+        CV::PreferencesManager store;
+        store.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
+        store.saveIfNeeded();
+    }
+
+    int storedWidth() const { return CV::PreferencesManager().getUserSettings()->getIntValue (CV::PreferencesManager::widthKey, 0); }
+
+private:
+    juce::File folder = juce::File::createTempFile ("quello-settings");
+};
+
+/** A processor with an editor on it, its settings in a fresh folder. */
+class EditorShell : public PictureTest
+{
+protected:
+    void setValue (const char* id, float value) { processor.setParamValue (id, value); }
+
+    juce::String helpLine() const { return editor->descriptionLabel.getText(); }
+
+    ScopedDataHome dataHome; // the preset browsers' folders
+    FreshSettings settings;
+    VantrelDelayAudioProcessor processor;
+    std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
+};
+
+struct Bounds
+{
+    const char* child;
+    juce::Rectangle<int> expected;
+};
+
+std::vector<std::pair<const char*, juce::Rectangle<int>>> placedChildren (const Editor& editor)
+{
+    return {
+        { "topBar", editor.topBar.getBounds() },
+        { "titleBar", editor.titleBar.getBounds() },
+        { "mainControls", editor.mainControls.getBounds() },
+        { "modeSelectBar", editor.modeSelectBar.getBounds() },
+        { "descriptionLabel", editor.descriptionLabel.getBounds() },
+        { "lockButton", editor.lockButton.getBounds() },
+        { "resetButton", editor.resetButton.getBounds() },
+        { "settingsPanel", editor.settingsPanel.getBounds() },
+    };
+}
+}
+
+//==============================================================================
+TEST_F (EditorShell, LayoutFollowsBothTablesOfTheWindow)
+{
+    const struct
+    {
+        int width, height;
+        std::vector<Bounds> table;
+    } sizes[] = {
+        { 880, 586, { { "topBar", { 0, 15, 880, 42 } }, { "titleBar", { 14, 72, 852, 90 } }, { "mainControls", { 22, 160, 836, 302 } }, { "modeSelectBar", { 0, 484, 880, 42 } }, { "descriptionLabel", { 16, 532, 732, 48 } }, { "lockButton", { 776, 544, 58, 24 } }, { "resetButton", { 839, 544, 24, 24 } }, { "settingsPanel", { 0, 0, 880, 586 } } } },
+        { 1500, 1000, { { "topBar", { 0, 26, 1500, 71 } }, { "titleBar", { 25, 123, 1450, 152 } }, { "mainControls", { 38, 273, 1424, 514 } }, { "modeSelectBar", { 0, 825, 1500, 72 } }, { "descriptionLabel", { 27, 907, 1246, 83 } }, { "lockButton", { 1320, 928, 100, 41 } }, { "resetButton", { 1429, 928, 41, 41 } }, { "settingsPanel", { 0, 0, 1500, 1000 } } } },
+    };
+
+    for (const auto& size : sizes)
+    {
+        editor->setSize (size.width, size.height);
+        const auto placed = placedChildren (*editor);
+
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            ASSERT_STREQ (placed[i].first, size.table[i].child);
+            EXPECT_EQ (placed[i].second, size.table[i].expected) << size.width << " wide: " << placed[i].first;
+        }
+
+        EXPECT_EQ (processor.editorWidth.load(), size.width);
+        EXPECT_FLOAT_EQ (editor->descriptionLabel.getFont().getHeight(), (float) editor->descriptionLabel.getHeight() / 2.2f);
+    }
+}
+
+TEST_F (EditorShell, ResizesKeepTheRatioWithinTheLimits)
+{
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_NE (editor->resizableCorner, nullptr);
+    auto* limits = editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+
+    const struct
+    {
+        juce::Rectangle<int> asked, given;
+    } cases[] = {
+        { { 0, 0, 1000, 500 }, { 0, 0, 1000, 666 } }, // too flat: the height follows the width
+        { { 0, 0, 300, 200 }, { 0, 0, 550, 366 } },   // below the smallest width
+        { { 0, 0, 2400, 1600 }, { 0, 0, 1500, 1000 } },
+        { { 0, 0, 1500, 2000 }, { 0, 0, 1500, 1000 } },
+    };
+
+    for (const auto& [asked, given] : cases)
+    {
+        auto bounds = asked;
+        limits->checkBounds (bounds, editor->getBounds(), { 0, 0, 4000, 4000 }, false, false, true, true);
+        EXPECT_NEAR (bounds.getWidth(), given.getWidth(), 1) << asked.toString();
+        EXPECT_NEAR (bounds.getHeight(), given.getHeight(), 1) << asked.toString();
+        EXPECT_GE (bounds.getHeight(), Editor::minimumHeight - 1);
+    }
+
+    EXPECT_EQ (limits->getFixedAspectRatio(), 1.5);
+    EXPECT_EQ (limits->getMinimumWidth(), 550);
+    EXPECT_EQ (limits->getMaximumWidth(), 1500);
+    EXPECT_EQ (limits->getMinimumHeight(), 367);
+}
+
+TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
+{
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 880, 586)) << "a fresh installation";
+    EXPECT_FALSE (settings.settingsFile().exists()) << "opening at the default writes nothing";
+
+    editor->setSize (1000, 666);
+    EXPECT_EQ (settings.storedWidth(), 1000);
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 666));
+
+    // Widths written by hand outside the limits open a usable window.
+    for (const auto& [stored, expectedWidth] : { std::pair { 100, 550 }, std::pair { 90000, 1500 } })
+    {
+        editor.reset();
+        settings.storeWidth (stored);
+        editor = std::make_unique<Editor> (processor);
+        EXPECT_EQ (editor->getWidth(), expectedWidth) << stored;
+    }
+
+    editor.reset();
+    settings.settingsFile().replaceWithText ("not a settings file");
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 880, 586)) << "an unreadable file";
+}
+
+//==============================================================================
+TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
+{
+    editor->mouseMove (mouseOn (editor->mainControls.feedback));
+    EXPECT_EQ (helpLine(), editor->mainControls.feedback.getProperties()["description"].toString());
+    EXPECT_TRUE (helpLine().isNotEmpty());
+
+    editor->mouseMove (mouseOn (editor->resetButton));
+    EXPECT_EQ (helpLine(), "Reset sound.");
+    editor->mouseMove (mouseOn (editor->lockButton));
+    EXPECT_EQ (helpLine(), "Lock \"Dry\" and \"Wet\" values for browsing presets.");
+
+    juce::Component partOfTheLock;
+    editor->lockButton.addAndMakeVisible (partOfTheLock);
+    editor->mouseMove (mouseOn (editor->resetButton));
+    editor->mouseMove (mouseOn (partOfTheLock));
+    EXPECT_EQ (helpLine(), "Lock \"Dry\" and \"Wet\" values for browsing presets.") << "the parent's text";
+
+    const std::pair<int, const char*> modes[] = {
+        { 1, "The normal mode simply plays back the dry signal." },
+        { 2, "The reverse forward mode reverses the delayed signal so that every other echo will be played in reverse." },
+        { 3, "The pure reverse mode plays all echoes in reverse." },
+        { 4, "The chaos mode plays the echoes in varying intervals and pitches. Especially cool with large amounts of diffusion." },
+        { 5, "The reverse chaos mode plays the echoes in reverse with varying intervals and pitches. Especially cool with large amounts of diffusion." },
+        { 6, "The frequency mode adds a frequency shifter to the feedback loop." },
+        { 7, "The pitch mode adds a pitch shifter to the feedback loop. The shortest possible delay time is 74 milliseconds." },
+    };
+
+    for (const auto& [mode, text] : modes)
+    {
+        setValue (ParamIDs::mode, (float) mode);
+        editor->mouseMove (mouseOn (editor->mainControls.feedback));
+        editor->mouseMove (mouseOn (*editor)); // the window itself has no text, nor a parent
+        EXPECT_EQ (helpLine(), text) << "mode " << mode;
+        editor->mouseMove (mouseOn (editor->modeSelectBar)); // a panel without text, in a window without text
+        EXPECT_EQ (helpLine(), text) << "mode " << mode;
+    }
+
+    setValue (ParamIDs::mode, 4.0f);
+    auto fresh = std::make_unique<Editor> (processor);
+    EXPECT_EQ (fresh->descriptionLabel.getText(), modes[3].second) << "a new window starts with the mode's text";
+}
+
+TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
+{
+    auto& titleBar = editor->titleBar;
+    auto& caption = titleBar.captionLabel;
+    const auto textOf = [this] (const char* id)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->getText (parameter->getValue(), 128);
+    };
+
+    setValue (ParamIDs::frequencyShift, 125.0f);
+    setValue (ParamIDs::pitchShift, -5.0f);
+
+    const struct
+    {
+        int mode;
+        juce::Component* hovered;
+        juce::String shown, restored;
+    } captions[] = {
+        { 6, &titleBar.frequencyShiftSlider, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
+        { 6, &caption, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
+        { 7, &titleBar.pitchShiftSlider, textOf (ParamIDs::pitchShift), "Pitch Shift" },
+        { 1, &caption, "Echo Offset", "Echo Offset" }, // nothing to show in the normal mode
+    };
+
+    for (const auto& [mode, hovered, shown, restored] : captions)
+    {
+        setValue (ParamIDs::mode, (float) mode);
+        editor->mouseMove (mouseOn (*hovered));
+        EXPECT_EQ (caption.getText(), shown) << "mode " << mode;
+        editor->mouseMove (mouseOn (editor->mainControls));
+        EXPECT_EQ (caption.getText(), restored) << "mode " << mode;
+    }
+
+    setValue (ParamIDs::in, -6.0f);
+    setValue (ParamIDs::out, 3.0f);
+    setValue (ParamIDs::lowCutQ, 2.0f);
+    setValue (ParamIDs::highCutQ, 4.0f);
+    auto& controls = editor->mainControls;
+
+    const struct
+    {
+        juce::Component* control;
+        juce::Label* label;
+        juce::String shown, restored;
+    } labels[] = {
+        { &controls.inSlider, &controls.inOutLabel, textOf (ParamIDs::in), "I/O" },
+        { &controls.outSlider, &controls.inOutLabel, textOf (ParamIDs::out), "I/O" },
+        { &controls.lowCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::lowCutQ), "Q" },
+        { &controls.highCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::highCutQ), "Q" },
+    };
+
+    for (const auto& [control, label, shown, restored] : labels)
+    {
+        editor->mouseMove (mouseOn (*control));
+        EXPECT_EQ (label->getText(), shown);
+        editor->mouseMove (mouseOn (editor->descriptionLabel));
+        EXPECT_EQ (label->getText(), restored);
+        editor->mouseDown (mouseOn (*control));
+        EXPECT_EQ (label->getText(), shown) << "while dragged";
+        editor->mouseDrag (mouseOn (*control));
+        EXPECT_EQ (label->getText(), shown) << "while dragged";
+        editor->mouseDown (mouseOn (controls.feedback));
+        EXPECT_EQ (label->getText(), restored);
+    }
+
+    editor->mouseMove (mouseOn (controls.inSlider));
+    editor->mouseMove (mouseOn (controls.outSlider));
+    EXPECT_EQ (controls.inOutLabel.getText(), textOf (ParamIDs::out)) << "from one slider straight to the other";
+}
+
+//==============================================================================
+TEST_F (EditorShell, ResetAndLockButtonsReachTheProcessor)
+{
+    editor->resetButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (processor.resetRequest.load());
+
+    editor->lockButton.setToggleState (true, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
+    editor->lockButton.setToggleState (false, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_FALSE (processor.splitTestRecords.isDryWetLocked());
+
+    // A window opened before the host prepares the plug-in shows a lock restored meanwhile
+    // once the plug-in is prepared.
+    processor.splitTestRecords.setDryWetLocked (true);
+    editor->timerCallback();
+    EXPECT_FALSE (editor->lockButton.getToggleState());
+    processor.prepareToPlay (48000.0, 512);
+    editor->timerCallback();
+    EXPECT_TRUE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
+}
+
+TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
+{
+    setValue (ParamIDs::dry, 0.2f);
+    setValue (ParamIDs::wet, 0.3f);
+    setValue (ParamIDs::feedback, 0.9f);
+    auto& selector = editor->topBar.presetSelectorA;
+    const auto file = selector.getLibrary().userFolder.getChildFile ("Saved.cvpreset");
+    selector.savePresetTo (file);
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto loadAfterChanging = [&]
+    {
+        setValue (ParamIDs::dry, 0.7f);
+        setValue (ParamIDs::wet, 0.8f);
+        setValue (ParamIDs::feedback, 0.1f);
+        return selector.getLibrary().loadPresetFile (file);
+    };
+
+    editor->lockButton.setToggleState (true, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_EQ (editor->topBar.presetSelectorB.excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    ASSERT_TRUE (loadAfterChanging());
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.7f, 1.0e-6f) << "locked";
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.8f, 1.0e-6f) << "locked";
+
+    ASSERT_TRUE (selector.getLibrary().selectPreset (1)); // "-init-"
+    for (const auto* id : { ParamIDs::dry, ParamIDs::wet })
+        EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), ParamRanges::defaultValueOf (id)) << id << " reset by -init-";
+
+    editor->lockButton.setToggleState (false, juce::dontSendNotification);
+    editor->lockButton.onClick();
+    EXPECT_TRUE (editor->topBar.presetSelectorA.excludedParameterIDs.isEmpty());
+    ASSERT_TRUE (loadAfterChanging());
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.2f, 1.0e-6f) << "unlocked";
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.3f, 1.0e-6f) << "unlocked";
+}
+
+TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSeconds)
+{
+    auto& meter = editor->mainControls.leftMeter.meter;
+    const auto releasePerSecond = meter.release.current * 60.0f;
+    const auto holdSeconds = meter.holdFrames.current / 60.0f;
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), 16) << "60, the default, changes nothing";
+
+    editor->settingsPanel.fpsBox.setSelectedId (3, juce::sendNotificationSync); // 144
+    editor->timerCallback();
+    EXPECT_EQ (editor->currentTimerHz, 144);
+    EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
+    EXPECT_NEAR (meter.release.current * 144.0f, releasePerSecond, 1.0e-6f);
+    EXPECT_NEAR (meter.holdFrames.current / 144.0f, holdSeconds, 1.0f / 144.0f);
+    EXPECT_NEAR (editor->mainControls.rightMeter.meter.release.current, meter.release.current, 1.0e-9f);
+
+    // A new window takes the stored rate on its first tick.
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_TRUE (deliverMessagesUntil ([this]
+        { return editor->currentTimerHz == 144; },
+        5000));
+}
+
+TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
+{
+    editor->settingsPanel.themeBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.themeManager.currentThemeIndex, 2);
+    editor.reset();
+
+    processor.themeManager.currentThemeIndex = 0;
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_TRUE (deliverMessagesUntil ([this]
+        { return processor.themeManager.currentThemeIndex == 2; },
+        5000));
+    EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
+}
+
+TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
+{
+    const auto& theme = processor.themeManager.getCurrentTheme();
+    const auto plain = paint (*editor, 880, 586);
+    setValue (ParamIDs::bypassAll, 1.0f);
+    ASSERT_TRUE (editor->isBypassed);
+    const auto veiled = paint (*editor, 880, 586);
+
+    const auto name = editor->titleBar.nameArea.translated (editor->titleBar.getX() + editor->titleBar.nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
+    int nameTextPixels = 0, dimmedPixels = 0;
+
+    for (int y = 0; y < plain.getHeight(); y += 3)
+    {
+        for (int x = 0; x < plain.getWidth(); x += 3)
+        {
+            const auto before = plain.getPixelAt (x, y);
+
+            if (name.contains (x, y))
+            {
+                if (near (plain, (float) x, (float) y, theme.text))
+                {
+                    ++nameTextPixels;
+                    EXPECT_PIXEL (veiled, x, y, theme.text);
+                }
+                continue;
+            }
+
+            if (before.getPerceivedBrightness() != theme.background.getPerceivedBrightness())
+                ++dimmedPixels;
+            EXPECT_PIXEL (veiled, x, y, before.interpolatedWith (theme.background, 0.5f));
+            if (HasFailure())
+                return;
+        }
+    }
+
+    EXPECT_GT (nameTextPixels, 20) << "the name is drawn";
+    EXPECT_GT (dimmedPixels, 1000) << "the window has something to dim";
+
+    setValue (ParamIDs::bypassAll, 0.0f);
+    EXPECT_FALSE (editor->isBypassed);
+    const auto again = paint (*editor, 880, 586);
+    EXPECT_PIXEL (again, 440, 300, plain.getPixelAt (440, 300));
+}
+
+TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
+{
+    const auto& custom = processor.themeManager.themes.back();
+    EXPECT_EQ (custom.background, juce::Colour (0xff000000));
+    EXPECT_EQ (custom.text, juce::Colour (0xffffffff));
+    EXPECT_EQ (custom.dimmed, juce::Colour (0xff474747));
+    EXPECT_EQ (custom.accent, juce::Colour (0xff999999));
+
+    auto* file = editor->preferences.getUserSettings();
+    file->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
+    file->setValue (CV::PreferencesManager::customAccentKey, "no colour");
+    const auto colours = editor->updateCustomTheme();
+    editor = std::make_unique<Editor> (processor);
+    EXPECT_EQ (editor->settingsPanel.customThemeMenu.bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
+
+    EXPECT_EQ (custom.background, juce::Colour (0xff102030));
+    EXPECT_EQ (custom.accent, juce::Colour (0xff999999)) << "an unreadable colour gives the default";
+    EXPECT_EQ (colours[0], custom.background);
+    EXPECT_EQ (colours[3], custom.accent);
+}
+
+TEST_F (EditorShell, SurvivesBeingCreatedAndDestroyedAgainAndAgain)
+{
+    editor.reset();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        if (round == 5)
+            processor.prepareToPlay (44100.0, 256);
+        if (round == 15)
+            processor.releaseResources();
+
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+        ASSERT_NE (dynamic_cast<Editor*> (window.get()), nullptr);
+        window->setSize (550 + round * 40, (int) ((550 + round * 40) / 1.5));
+        processor.setParamValue (ParamIDs::bypassAll, (float) (round % 2));
+        runMessageLoopFor (20.0);
+        ASSERT_NE (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f).getWidth(), 0);
+    }
+
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}

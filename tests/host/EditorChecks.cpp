@@ -1,0 +1,344 @@
+/*  The editor as hosts open it: through the format wrapper, on a real (private, virtual) X display
+    that the test script starts. Each check runs with a settings folder of its own, so the window
+    opens at its first-run size and the width it stores can be read back: the plug-in writes the
+    width of its own view there, which a JUCE 7.0.5 host cannot ask the view for. */
+
+#include "ConsoleX11.h"
+#include "HostAudio.h"
+#include "HostCheck.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+constexpr int firstRunWidth = 880, firstRunHeight = 586;
+constexpr int smallestWidth = 550, largestWidth = 1500;
+constexpr double windowRatio = 1.5;
+// JUCE 7.0.5's wrappers round where the window truncates: the VST3 wrapper recomputes the width
+// as height x 1.5 from the editor's fixed ratio (880 x 586 becomes 879 x 586), the LV2 host's
+// window rounds the height up (880 x 587). A host's window may differ by this much.
+constexpr int ratioRoundingPixels = 1;
+
+bool isNear (int value, int expected) { return std::abs (value - expected) <= ratioRoundingPixels; }
+
+// Turns of the message loop that let an opened window embed, map and paint the plug-in's view.
+constexpr int settleMilliseconds = 300;
+constexpr int openingRounds = 10;
+constexpr int automationIntervalMilliseconds = 10; // the rate of the industry's validators
+constexpr int automationSteps = 8;                 // values per parameter, across its range
+
+// Before main, so before any display connection, whichever suite runs.
+const auto xPrepared = (ConsoleX11::prepare(), true);
+
+//==============================================================================
+/** Lets messages, timers and X events be handled for a while. */
+void pumpMessages (int milliseconds = settleMilliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Points the plug-in's settings file at a new, empty folder for the life of a check. */
+class FreshSettingsFolder
+{
+public:
+    FreshSettingsFolder()
+    {
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~FreshSettingsFolder()
+    {
+        setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    /** The width the plug-in last stored for its window; 0 when none (it stores only a change). */
+    int storedWidth() const
+    {
+        const auto settings = juce::parseXML (folder.getChildFile ("Corvalen").getChildFile ("Quello.preferences"));
+
+        if (settings == nullptr)
+            return 0;
+
+        for (auto* value : settings->getChildIterator())
+            if (value->getStringAttribute ("name").equalsIgnoreCase ("width"))
+                return value->getIntAttribute ("val");
+
+        return 0;
+    }
+
+private:
+    const juce::String previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const juce::File folder = juce::File::createTempFile ("quello-editor-settings");
+};
+
+/** The host's window around the plug-in's editor, on the desktop as a host shows it. */
+class OpenEditor
+{
+public:
+    explicit OpenEditor (juce::AudioPluginInstance& instance)
+        : editor (instance.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->setOpaque (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pumpMessages();
+    }
+
+    ~OpenEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        editor.reset();
+        pumpMessages (20);
+    }
+
+    bool isOpen() const { return editor != nullptr && editor->isOnDesktop() && editor->isShowing(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+juce::String sizeText (int width, int height) { return juce::String (width) + " x " + juce::String (height); }
+
+bool expectOpen (CheckContext& context, const OpenEditor& window, const juce::String& situation)
+{
+    return context.expect (window.isOpen(), situation + ": the editor opens and shows");
+}
+
+/** Processes blocks of test signal on another thread, as a host's audio thread does, until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& instance)
+        : thread ([this, &instance]
+            {
+                  HostAudio::BlockProcessor processor (instance);
+                  juce::AudioBuffer<float> buffer (HostAudio::numChannels, blockSize);
+                  juce::Random random (1);
+
+                  while (!stopped)
+                  {
+                      HostAudio::fillWithTestSignal (buffer, random, 0.5f);
+                      processor.process (buffer);
+                      finite = finite && HostAudio::isFinite (buffer);
+                      ++blocks;
+                  } })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        stopped = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> stopped { false }, finite { true };
+    std::atomic<int> blocks { 0 };
+
+private:
+    std::thread thread;
+};
+
+//==============================================================================
+void checkOpensAtItsFirstRunSize (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    OpenEditor window (context.instance);
+
+    if (!expectOpen (context, window, "a first run"))
+        return;
+
+    context.expect (context.instance.hasEditor(), "the plug-in says it has an editor");
+    const auto width = window.editor->getWidth(), height = window.editor->getHeight();
+    context.expect (isNear (width, firstRunWidth) && isNear (height, firstRunHeight), "the host's window is " + sizeText (firstRunWidth, firstRunHeight) + ", got " + sizeText (width, height));
+    const auto stored = settings.storedWidth();
+    context.expect (stored == 0 || isNear (stored, firstRunWidth), "the plug-in stores no other width than " + juce::String (firstRunWidth) + ", got " + juce::String (stored));
+    context.note ("X errors handled so far: " + juce::String (ConsoleX11::errorCount));
+}
+
+void checkOpensAndClosesTenTimes (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    double slowestMilliseconds = 0.0, totalMilliseconds = 0.0;
+
+    for (int round = 0; round < openingRounds; ++round)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto* editor = context.instance.createEditorIfNeeded();
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        slowestMilliseconds = std::max (slowestMilliseconds, elapsed);
+        totalMilliseconds += elapsed;
+
+        if (!context.expect (editor != nullptr, "opening " + juce::String (round + 1) + " gives an editor"))
+            return;
+
+        OpenEditor window (context.instance);
+        expectOpen (context, window, "opening " + juce::String (round + 1));
+        context.expect (window.editor.get() == editor, "the host keeps one editor while it is open");
+    }
+
+    context.expect (context.instance.getActiveEditor() == nullptr, "no editor left after closing");
+    context.note ("creating the editor: " + juce::String (totalMilliseconds / openingRounds, 1) + " ms on average, " + juce::String (slowestMilliseconds, 1) + " ms at worst");
+}
+
+void checkOpensWhileAudioRuns (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    AudioThread audio (context.instance);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        OpenEditor window (context.instance);
+        expectOpen (context, window, "while audio runs");
+    }
+
+    audio.stop();
+    context.expect (audio.blocks > 0, "audio was processed meanwhile");
+    context.expect (audio.finite, "the audio stays finite");
+}
+
+void checkAutomationWhileOpen (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    AudioThread audio (context.instance);
+    OpenEditor window (context.instance);
+
+    if (!expectOpen (context, window, "before automation"))
+        return;
+
+    const auto parameters = HostAudio::getPluginParameters (context.instance);
+
+    for (int step = 0; step <= automationSteps; ++step)
+    {
+        for (auto* parameter : parameters)
+        {
+            parameter->setValueNotifyingHost ((float) step / automationSteps);
+            pumpMessages (automationIntervalMilliseconds);
+        }
+    }
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    pumpMessages();
+    audio.stop();
+    expectOpen (context, window, "after every parameter was automated");
+    context.expect (audio.finite, "the audio stays finite");
+    context.note (juce::String (parameters.size()) + " parameters automated every " + juce::String (automationIntervalMilliseconds) + " ms, " + juce::String (audio.blocks.load()) + " blocks meanwhile");
+}
+
+void checkOpensBeforePreparationAndAfterRelease (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    {
+        OpenEditor window (context.instance);
+        expectOpen (context, window, "before the first preparation");
+        HostAudio::prepare (context.instance, sampleRate, blockSize);
+        pumpMessages();
+        expectOpen (context, window, "when the host prepares the plug-in meanwhile");
+    }
+
+    context.instance.releaseResources();
+    OpenEditor window (context.instance);
+    expectOpen (context, window, "after the host released the resources");
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    pumpMessages();
+    expectOpen (context, window, "when prepared again");
+}
+
+void checkResizesThroughTheHost (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    {
+        OpenEditor window (context.instance);
+
+        if (!expectOpen (context, window, "before resizing"))
+            return;
+
+        const struct
+        {
+            int askedWidth, smallestAccepted, largestAccepted;
+            const char* situation;
+        } sizes[] = {
+            { 2400, smallestWidth, largestWidth, "beyond the largest size" },
+            { 300, smallestWidth, largestWidth, "below the smallest size" },
+            { 1000, 1000 - ratioRoundingPixels, 1000, "to 1000 wide" },
+        };
+
+        for (const auto& size : sizes)
+        {
+            window.editor->setSize (size.askedWidth, (int) (size.askedWidth / windowRatio));
+            pumpMessages();
+            const auto stored = settings.storedWidth();
+            context.expect (stored >= size.smallestAccepted && stored <= size.largestAccepted,
+                juce::String ("resized ") + size.situation + ": the plug-in's view is " + juce::String (size.smallestAccepted) + " to " + juce::String (size.largestAccepted) + " wide, got " + juce::String (stored));
+            context.note (juce::String ("resized ") + size.situation + ": the host's window is " + sizeText (window.editor->getWidth(), window.editor->getHeight()) + ", the plug-in's view " + juce::String (stored) + " wide");
+        }
+    }
+
+    OpenEditor reopened (context.instance);
+    expectOpen (context, reopened, "reopened after resizing");
+    const auto width = reopened.editor->getWidth(), height = reopened.editor->getHeight();
+    context.expect (isNear (width, 1000) && isNear (height, 666), "the window reopens at the stored size 1000 x 666, got " + sizeText (width, height));
+}
+
+void checkStateRoundTripWhileOpen (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    OpenEditor window (context.instance);
+
+    if (!expectOpen (context, window, "before saving"))
+        return;
+
+    for (auto* parameter : HostAudio::getPluginParameters (context.instance))
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
+
+    // An LV2 plug-in takes host values with a block; the browser marks the preset as modified
+    // on its next tick.
+    HostAudio::settle (context.instance, blockSize);
+    pumpMessages();
+    juce::MemoryBlock first, second;
+    context.instance.getStateInformation (first);
+    context.instance.setStateInformation (first.getData(), (int) first.getSize());
+    pumpMessages();
+    HostAudio::settle (context.instance, blockSize);
+    context.instance.getStateInformation (second);
+
+    context.expect (first.getSize() > 0, "the state is not empty");
+    context.expect (first == second, "restoring the state while the editor is open and saving again gives the same bytes");
+    expectOpen (context, window, "after the round trip");
+}
+}
+
+const std::vector<NamedCheck>& getEditorChecks()
+{
+    static const std::vector<NamedCheck> checks {
+        { "opensAtItsFirstRunSize", checkOpensAtItsFirstRunSize },
+        { "opensAndClosesTenTimes", checkOpensAndClosesTenTimes },
+        { "opensWhileAudioRuns", checkOpensWhileAudioRuns },
+        { "automationWhileOpen", checkAutomationWhileOpen },
+        { "opensBeforePreparationAndAfterRelease", checkOpensBeforePreparationAndAfterRelease },
+        { "resizesThroughTheHost", checkResizesThroughTheHost },
+        { "stateRoundTripWhileOpen", checkStateRoundTripWhileOpen },
+    };
+    return checks;
+}
