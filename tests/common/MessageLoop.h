@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace juce
@@ -12,17 +13,37 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-/** Delivers pending messages, timer ticks included, for a while; sleeps when none is waiting, as
-    a host's run loop does. Message thread only. */
-inline void runMessageLoopFor (double milliseconds)
+/** Delivers the messages already posted (a button click and an asynchronous combo box change
+    reach their listeners that way), and the ones those post in turn. Message thread only. */
+inline void deliverPendingMessages()
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    while (juce::dispatchNextMessageOnSystemQueue (true))
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+    }
+}
+
+/** Delivers messages, timers' included, until the condition holds or the time is up; sleeps when
+    none is waiting, as a host's run loop does. Returns whether the condition held. */
+inline bool deliverMessagesUntil (const std::function<bool()>& condition, double timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        deliverPendingMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+
+    return true;
+}
+
+/** Delivers messages, timer ticks included, for a while. */
+inline void runMessageLoopFor (double milliseconds)
+{
+    deliverMessagesUntil ([]
+        { return false; },
+        milliseconds);
 }

@@ -5,7 +5,6 @@
 #include "editor/PluginEditor.h"
 
 #include "MessageLoop.h"
-#include "MessagePump.h"
 
 #include <cstdlib>
 

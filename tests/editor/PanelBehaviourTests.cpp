@@ -1,4 +1,4 @@
-#include "MessagePump.h"
+#include "MessageLoop.h"
 #include "PictureTest.h"
 
 #include "PluginProcessor.h"
