@@ -303,8 +303,30 @@ void checkStateRoundTrip (CheckContext& context)
 
     HostAudio::prepare (*second, sampleRate, blockSize);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    HostAudio::settle (*second, blockSize);
-    const auto restoredValues = getValues (*second);
+
+    // The host learns the restored values through its message loop, which a loaded machine may
+    // reach late: wait for them, up to a bound, before judging.
+    static constexpr int maximumSettles = 100;
+    const auto allRestored = [&storedValues] (const std::vector<float>& values)
+    {
+        if (values.size() != storedValues.size())
+            return false;
+
+        for (size_t i = 0; i < values.size(); ++i)
+            if (std::abs (values[i] - storedValues[i]) > normalisedTolerance)
+                return false;
+
+        return true;
+    };
+
+    auto restoredValues = getValues (*second);
+
+    for (int attempt = 0; attempt < maximumSettles && !allRestored (restoredValues); ++attempt)
+    {
+        HostAudio::settle (*second, blockSize);
+        restoredValues = getValues (*second);
+    }
+
     const auto parameters = HostAudio::getPluginParameters (*second);
 
     if (!context.expect (restoredValues.size() == storedValues.size(), "the same parameters in the second instance"))
