@@ -16,10 +16,14 @@ start_private_display() {
             kill -0 "$xvfb_pid" 2> /dev/null || break
             sleep 0.1
         done
-        if kill -0 "$xvfb_pid" 2> /dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
+        # Two tests may try the same number at once: the display is ours only if the server that
+        # holds its lock is the one we started (the loser's server may not have exited yet).
+        if kill -0 "$xvfb_pid" 2> /dev/null && [ -S "/tmp/.X11-unix/X$number" ] \
+            && [ "$(tr -d ' \n' < "/tmp/.X$number-lock" 2> /dev/null)" = "$xvfb_pid" ]; then
             export DISPLAY=":$number"
             return 0
         fi
+        kill "$xvfb_pid" 2> /dev/null || true
         wait "$xvfb_pid" 2> /dev/null || true
         xvfb_pid=""
     done
