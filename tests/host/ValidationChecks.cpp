@@ -515,12 +515,23 @@ void checkParametersFromSecondThread (CheckContext& context)
 }
 
 /** The state of an instance whose parameters were set to random values. */
+/** Lets the plug-in finish what it hands to its message thread after a side switch or a restore
+    (it announces the A/B record to the host, polled every 50 ms) and the host echo it, so that a
+    save taken afterwards sees the final values. */
+void settleCompletely (juce::AudioPluginInstance& instance)
+{
+    static constexpr int settles = 10; // 10 x 20 ms, well beyond the plug-in's poll interval
+
+    for (int i = 0; i < settles; ++i)
+        HostAudio::settle (instance, standardBlockSize);
+}
+
 juce::MemoryBlock makeRandomState (CheckContext& context, juce::int64 seed)
 {
     auto source = context.plugin.createInstance();
     HostAudio::prepare (*source, standardSampleRate, standardBlockSize);
     Automation (*source, seed).randomiseAll();
-    HostAudio::settle (*source, standardBlockSize);
+    settleCompletely (*source);
 
     juce::MemoryBlock state;
     source->getStateInformation (state);
@@ -575,7 +586,7 @@ void checkStateByteExact (CheckContext& context)
 
         HostAudio::prepare (context.instance, standardSampleRate, standardBlockSize);
         context.instance.setStateInformation (first.getData(), (int) first.getSize());
-        HostAudio::settle (context.instance, standardBlockSize);
+        settleCompletely (context.instance);
         juce::MemoryBlock second;
         context.instance.getStateInformation (second);
 
