@@ -57,8 +57,7 @@ public:
     /** Per-channel values and stages; the held values of the ramps live in the ramps. */
     struct ChannelVars
     {
-        float input = 0.0f;
-        float delayed = 0.0f;
+        /** The reversed signal of the last sample: it stays while the delay is too short to play a segment. */
         float reversed = 0.0f;
         float spreadAmount = 0.0f;
         float feedbackGain = 0.0f;
@@ -182,8 +181,25 @@ private:
     void updateCharacterStages (const DelayParams& params, const TransportInfo& transport) noexcept;
     void synchroniseToTransport (const DelayParams& params, const TransportInfo& transport) noexcept;
     void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+
+    /** The sample loop runs in passes over chunks of this many samples; their arrays stay in
+        the first-level cache. */
+    static constexpr int chunkLength = 128;
+    using ChunkArray = std::array<float, chunkLength>;
+    using StereoChunk = std::array<ChunkArray, 2>;
+
+    /** What one pass of a chunk hands to the next, per sample. */
+    struct PassBuffers
+    {
+        StereoChunk dry, input, envelope, readDelay, delayed, reversed, feedback, output;
+        ChunkArray modulation;
+        /** While values glide: each smoothed value per sample, and the input gain before its step. */
+        std::array<ChunkArray, numSmoothedValues> glide;
+        ChunkArray inputGainBefore;
+    };
+
     template <bool gliding>
-    void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+    class BlockRun;
 
     float smoothed (SmoothedValue which) const noexcept { return smoothers[(size_t) which].current; }
 
@@ -195,4 +211,5 @@ private:
     float lastRelease = -1.0f;
     std::array<int, numSmoothedValues> movingSmoothers {};
     int numMovingSmoothers = 0;
+    PassBuffers passBuffers;
 };

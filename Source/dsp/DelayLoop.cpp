@@ -1,0 +1,789 @@
+// The engine's sample loop. A block runs in chunks, each in passes: the input stages over the
+// whole chunk, then the delay lines' reads, the stages between read and write and the writes
+// in runs short enough that no read reaches a sample written in the same run, then the output
+// stages. Every sample goes through the same operations in the same order as in a loop that
+// runs all stages for one sample before the next, so the output is identical to the bit; the
+// passes only let the stages without feedback run over arrays and leave the recursive ones
+// short loops that keep their state in registers.
+#include "Delay.h"
+
+#include "ParamRanges.h"
+#include "StereoPair.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Ducking silences the wet signal above an input RMS of 1/15.
+constexpr float duckSensitivity = 15.0f;
+
+float finiteOrSilence (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+float unitClamp (float x) noexcept
+{
+    return std::min (1.0f, std::max (0.0f, x));
+}
+
+/** Each channel's share of the spread (0..1) and its Haas delay in samples. */
+struct SpreadShares
+{
+    SpreadShares (float spreadValue, bool pingPong, float haasSamplesPerSpread) noexcept
+        : amount { unitClamp (-spreadValue), unitClamp (spreadValue) }
+        , haas { pingPong ? 0.0f : 1.0f + amount[0] * haasSamplesPerSpread,
+            pingPong ? 0.0f : 1.0f + amount[1] * haasSamplesPerSpread }
+    {
+    }
+
+    std::array<float, 2> amount, haas;
+};
+
+/** The main lines' read length before the Haas delay: while diffusing, the diffuser supplies
+    its share of the delay time. */
+float lineLength (float lineShare, float delayTime, float modulation, float tapeOffset, float chaosCursor, float latency) noexcept
+{
+    return std::max (0.0f, lineShare * delayTime * modulation + tapeOffset + chaosCursor - latency);
+}
+
+/** What a channel writes back into its line before its ramp: the repeats plus the fresh signal
+    (the reversed one in the all-reversed modes), weighted for ping-pong. */
+float feedbackValue (float gain, float delayed, float reversed, float input, float spreadAmount, bool pingPong, bool allReversed) noexcept
+{
+    const auto weight = pingPong ? 1.0f - spreadAmount : 1.0f;
+    const auto source = allReversed ? gain * reversed : input;
+    return gain * delayed + weight * source;
+}
+
+/** A filter set's two channels side by side: AllFilters::process on both. */
+struct FilterSetPair
+{
+    FilterSetPair (const Delay::AllFilters& set, const Delay::AllFilters::Blends& blends) noexcept
+        : highPass (set.highPass)
+        , lowPass (set.lowPass)
+        , lowFiltered (StereoPair::broadcast (blends.lowFiltered))
+        , lowUnfiltered (StereoPair::broadcast (blends.lowUnfiltered))
+        , highFiltered (StereoPair::broadcast (blends.highFiltered))
+        , highUnfiltered (StereoPair::broadcast (blends.highUnfiltered))
+    {
+    }
+
+    StereoPair::Pair process (StereoPair::Pair x) noexcept
+    {
+        x = lowFiltered * highPass.process (x) + lowUnfiltered * x;
+        return highFiltered * lowPass.process (x) + highUnfiltered * x;
+    }
+
+    /** Runs both channels' values through the set in place. */
+    void process (float& channel0, float& channel1) noexcept
+    {
+        const auto y = process (StereoPair::make (channel0, channel1));
+        channel0 = y[0];
+        channel1 = y[1];
+    }
+
+    void storeTo (Delay::AllFilters& set) const noexcept
+    {
+        highPass.storeTo (set.highPass);
+        lowPass.storeTo (set.lowPass);
+    }
+
+    StereoPair::FilterPair highPass, lowPass;
+    StereoPair::Pair lowFiltered, lowUnfiltered, highFiltered, highUnfiltered;
+};
+
+/** TransitionRamp::process on a run of samples in place: sample by sample while it fades, then
+    the pass-through it has become, which only remembers the last value. */
+void applyRamp (TransitionRamp& ramp, float* samples, int numSamples) noexcept
+{
+    auto i = 0;
+
+    for (; i < numSamples && ramp.active; ++i)
+        samples[i] = ramp.process (samples[i]);
+
+    if (i < numSamples)
+        ramp.held = samples[numSamples - 1];
+}
+
+/** CircularBuffer::readFrom at one delay for a run of samples, the write position moving on
+    by one per sample: in the stretches between the ring's wrap points the reads are plain
+    arrays, which the compiler vectorises. */
+void readRun (const float* ring, int mask, int writeIndex, float delayInSamples, float* out, int numSamples) noexcept
+{
+    const auto whole = (int) delayInSamples;
+    const auto fraction = delayInSamples - (float) whole;
+    const auto newerShare = 1.0f - fraction;
+
+    for (auto i = 0; i < numSamples;)
+    {
+        const auto newest = (writeIndex + i - whole - 1) & mask;
+
+        if (newest == 0)
+        {
+            // The older neighbour is the ring's last sample.
+            out[i] = newerShare * ring[0] + fraction * ring[mask];
+            ++i;
+            continue;
+        }
+
+        const auto run = std::min (numSamples - i, mask + 1 - newest);
+        const auto* newer = ring + newest;
+        auto* target = out + i;
+
+        for (auto k = 0; k < run; ++k)
+            target[k] = newerShare * newer[k] + fraction * newer[k - 1];
+
+        i += run;
+    }
+}
+
+/** Stores a run of samples from the write position on, wrapping at the ring's end. */
+void writeRun (float* ring, int mask, int writeIndex, const float* samples, int numSamples) noexcept
+{
+    for (auto i = 0; i < numSamples;)
+    {
+        const auto position = (writeIndex + i) & mask;
+        const auto run = std::min (numSamples - i, mask + 1 - position);
+        std::copy (samples + i, samples + i + run, ring + position);
+        i += run;
+    }
+}
+}
+
+//==============================================================================
+/** One block's run through the passes. The small stages are copied in when the block starts
+    and stored back when it ends; each pass keeps the ones it runs in locals, which no store to
+    the host buffers, the lines or the pass arrays can alias, so they stay in registers. */
+template <bool gliding>
+class Delay::BlockRun
+{
+public:
+    /** Below this many samples a run costs more in pass overhead than it saves. */
+    static constexpr int shortestPassRun = 16;
+
+    explicit BlockRun (Delay& engineToRun) noexcept
+        : engine (engineToRun)
+        , buffers (engineToRun.passBuffers)
+        , flags (engineToRun.block)
+        , modes (engineToRun.modeFlags)
+        , shaper (engineToRun.distortion)
+        , inputSet (engineToRun.inputFilters, flags.blends)
+        , feedbackSet (engineToRun.feedbackFilters, flags.blends)
+        , reverseSet (engineToRun.reverseFilters, flags.blends)
+        , tapeSource (engineToRun.tapeModulator)
+        , lfo (engineToRun.delayTimeLfo)
+        , chaos (engineToRun.chaos)
+        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn)
+        , reverseDiffusers (engineToRun.channels[0].reverseDiffuser, engineToRun.channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse)
+        , shifters (engineToRun.frequencyShifters[0], engineToRun.frequencyShifters[1])
+        , ducks (engineToRun.channels[0].duckFollower, engineToRun.channels[1].duckFollower)
+        , haasSamplesPerSpread (ParamRanges::maximumHaasMs * engineToRun.samplesPerMs)
+        , spread (engineToRun.smoothed (Delay::spread), flags.pingPong, haasSamplesPerSpread)
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& channel = engine.channels[c];
+            diffuserRamps[c] = channel.diffuserRamp;
+            feedbackRamps[c] = channel.feedbackRamp;
+            outputRamps[c] = channel.outputRamp;
+            reversed[c] = channel.reversed;
+            feedbackGain[c] = channel.feedbackGain;
+            lines[c] = engine.lines[c].data.data();
+        }
+
+        lineMask = engine.lines[0].mask;
+        writeIndex = engine.lines[0].writeIndex;
+        modulation = engine.modulationFactor;
+
+        for (size_t v = 0; v < value.size(); ++v)
+            value[v] = engine.smoothers[v].current;
+
+        // Settled, with neither modulation nor tape nor chaos moving it, the read position keeps
+        // its distance: 1 + 0 * lfo is exactly 1 and 0 * the tape offset (never negative) is +0.
+        constantRead = !gliding && !modes.chaos && value[modulationDepth] == 0.0f && value[tape] == 0.0f;
+
+        if (constantRead)
+        {
+            static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
+            const auto length = lineLength (lineShare (value[diffusionSize]), value[delayTime], unmodulated, noTapeOffset, chaos.chaosCursor, engine.pitchLatency);
+
+            for (size_t c = 0; c < 2; ++c)
+                constantReadDelay[c] = std::min (length + spread.haas[c], flags.maximumReadDelay);
+        }
+
+        // Between the reads and the writes: what any of these stages needs sample by sample.
+        stagesBetween = modes.anyReverse || modes.frequencyShifter || modes.pitchShifter || flags.filterFeedback
+            || flags.filterReversed || flags.diffusionOn;
+    }
+
+    void run (float* channel0, float* channel1, int numSamples) noexcept
+    {
+        // Outside the reverse modes every sample starts from silence on the reversed path.
+        if (!modes.anyReverse && numSamples > 0)
+            reversed = {};
+
+        for (auto start = 0; start < numSamples; start += chunkLength)
+        {
+            const auto length = std::min (chunkLength, numSamples - start);
+            glidePass (length);
+            inputPass (channel0 + start, channel1 + start, length);
+
+            for (auto runStart = 0; runStart < length;)
+            {
+                const auto runEnd = endOfIndependentRun (runStart, length);
+
+                if ((runEnd - runStart < shortestPassRun && runEnd < length) || !reversedPlaysThroughout (runStart, runEnd))
+                {
+                    fusedPass (runStart, length);
+                    break;
+                }
+
+                delayPass (runStart, runEnd);
+                runStart = runEnd;
+            }
+
+            outputPass (channel0 + start, channel1 + start, length);
+        }
+    }
+
+    /** Hands every stage and value back to the engine. */
+    void finish() noexcept
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& channel = engine.channels[c];
+            channel.diffuserRamp = diffuserRamps[c];
+            channel.feedbackRamp = feedbackRamps[c];
+            channel.outputRamp = outputRamps[c];
+            channel.reversed = reversed[c];
+            channel.spreadAmount = spread.amount[c];
+            channel.haasDelay = spread.haas[c];
+            engine.lines[c].writeIndex = writeIndex;
+        }
+
+        engine.modulationFactor = modulation;
+        inputSet.storeTo (engine.inputFilters);
+        feedbackSet.storeTo (engine.feedbackFilters);
+        reverseSet.storeTo (engine.reverseFilters);
+        engine.tapeModulator = tapeSource;
+        engine.delayTimeLfo = lfo;
+        engine.chaos = chaos;
+        diffusers.storeTo (engine.channels[0].diffuser, engine.channels[1].diffuser);
+        reverseDiffusers.storeTo (engine.channels[0].reverseDiffuser, engine.channels[1].reverseDiffuser);
+        shifters.storeTo (engine.frequencyShifters[0], engine.frequencyShifters[1]);
+        ducks.storeTo (engine.channels[0].duckFollower, engine.channels[1].duckFollower);
+    }
+
+private:
+    /** The smoothed values of one sample: constants of the block, or the glided arrays. */
+    struct Smoothed
+    {
+        float operator() (SmoothedValue which, int i) const noexcept
+        {
+            if constexpr (gliding)
+                return glide[(size_t) which][(size_t) i];
+            else
+                return values[(size_t) which];
+        }
+
+        std::array<float, numSmoothedValues> values;
+        const std::array<ChunkArray, numSmoothedValues>& glide;
+    };
+
+    Smoothed smoothedValues() const noexcept { return { value, buffers.glide }; }
+
+    float lineShare (float diffusionSizeValue) const noexcept
+    {
+        return flags.diffusionOn ? 1.0f - diffusionSizeValue : 1.0f;
+    }
+
+    /** While gliding: every smoothed value per sample, after its step for that sample, and the
+        input gain as it stood before its step. */
+    void glidePass ([[maybe_unused]] int length) noexcept
+    {
+        if constexpr (gliding)
+        {
+            auto& smoothers = engine.smoothers;
+            const auto gainBefore = smoothers[inputGain].current;
+
+            for (size_t v = 0; v < value.size(); ++v)
+                std::fill_n (buffers.glide[v].begin(), length, smoothers[v].current);
+
+            for (auto m = 0; m < engine.numMovingSmoothers; ++m)
+            {
+                const auto moving = (size_t) engine.movingSmoothers[(size_t) m];
+                auto smoother = smoothers[moving];
+                auto& glide = buffers.glide[moving];
+
+                for (auto i = 0; i < length; ++i)
+                {
+                    smoother.next();
+                    glide[(size_t) i] = smoother.current;
+                }
+
+                smoothers[moving] = smoother;
+            }
+
+            buffers.inputGainBefore[0] = gainBefore;
+            std::copy_n (buffers.glide[inputGain].begin(), length - 1, buffers.inputGainBefore.begin() + 1);
+        }
+    }
+
+    /** Input, mid/side, input gain, pre-distortion, input filters, ducking detectors, chaos,
+        tape, LFO, the reverse buffers and the read positions of the lines. */
+    void inputPass (const float* channel0, const float* channel1, int length) noexcept
+    {
+        const auto at = smoothedValues();
+        auto filters = inputSet;
+        auto envelopes = ducks;
+        auto tapeState = tapeSource;
+        auto delayLfo = lfo;
+        auto cursor = chaos;
+        auto currentModulation = modulation;
+        auto shares = spread;
+        const auto delayTarget = engine.smoothers[delayTime].target;
+        const auto latency = engine.pitchLatency;
+        std::array<ReverseBuffer*, 2> reverseBuffers { &engine.channels[0].reverseBuffer, &engine.channels[1].reverseBuffer };
+
+        for (auto i = 0; i < length; ++i)
+        {
+            const auto left = finiteOrSilence (channel0[i]);
+            const auto right = finiteOrSilence (channel1[i]);
+            const auto dryA = flags.midSide ? (left + right) * 0.5f : left;
+            const auto dryB = flags.midSide ? (left - right) * 0.5f : right;
+            const auto gainBefore = gliding ? buffers.inputGainBefore[(size_t) i] : at (inputGain, i);
+            auto inputA = dryA * gainBefore;
+            auto inputB = dryB * gainBefore;
+
+            if constexpr (gliding)
+                shares = SpreadShares (at (Delay::spread, i), flags.pingPong, haasSamplesPerSpread);
+
+            if (flags.preDistortion)
+            {
+                inputA = shaper.process (inputA, at (distortionAmount, i));
+                inputB = shaper.process (inputB, at (distortionAmount, i));
+            }
+
+            const auto filtered = filters.process (StereoPair::make (inputA, inputB));
+            envelopes.track (filtered);
+            buffers.dry[0][(size_t) i] = dryA;
+            buffers.dry[1][(size_t) i] = dryB;
+            buffers.input[0][(size_t) i] = filtered[0];
+            buffers.input[1][(size_t) i] = filtered[1];
+
+            if (flags.duckingActive)
+            {
+                buffers.envelope[0][(size_t) i] = envelopes.envelope[0];
+                buffers.envelope[1][(size_t) i] = envelopes.envelope[1];
+            }
+
+            if (modes.chaos)
+                cursor.step (delayTarget, at (delayTime, i));
+
+            const auto tapeAmount = at (tape, i);
+            const auto tapeOffset = tapeAmount * tapeState.next (tapeAmount);
+            currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
+
+            if (flags.diffusionOn)
+                buffers.modulation[(size_t) i] = currentModulation;
+
+            // At a delay of a sample or less there is no segment to play: the last value stays.
+            if (modes.anyReverse)
+            {
+                const auto delay = at (delayTime, i);
+                const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
+
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    reverseBuffers[c]->write (filtered[(int) c]);
+
+                    if (delay > 1.0f)
+                        buffers.reversed[c][(size_t) i] = reverseBuffers[c]->read (delay, offset - shares.haas[c], flags.echoOffset);
+                }
+            }
+
+            if (!constantRead)
+            {
+                const auto length = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
+
+                for (size_t c = 0; c < 2; ++c)
+                    buffers.readDelay[c][(size_t) i] = std::min (length + shares.haas[c], flags.maximumReadDelay);
+            }
+        }
+
+        inputSet = filters;
+        ducks = envelopes;
+        tapeSource = tapeState;
+        lfo = delayLfo;
+        chaos = cursor;
+        modulation = currentModulation;
+        spread = shares;
+    }
+
+    /** Where the run that starts at runStart must end so that none of its reads reaches a
+        sample the run itself writes: a read D samples back sees the sample written D + 1
+        samples earlier. */
+    int endOfIndependentRun (int runStart, int length) const noexcept
+    {
+        if (constantRead)
+            return std::min (length, runStart + (int) std::min (constantReadDelay[0], constantReadDelay[1]) + 1);
+
+        auto end = runStart + 1;
+
+        while (end < length && (int) buffers.readDelay[0][(size_t) end] >= end - runStart
+            && (int) buffers.readDelay[1][(size_t) end] >= end - runStart)
+            ++end;
+
+        return end;
+    }
+
+    /** The lines' reads, the stages between read and write, and the feedback writes of the
+        samples [start, end) of the chunk, each stage over the whole run before the next. */
+    void delayPass (int start, int end) noexcept
+    {
+        const auto count = end - start;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto* delayed = buffers.delayed[c].data() + start;
+
+            if (constantRead)
+            {
+                readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], delayed, count);
+            }
+            else
+            {
+                const auto* readDelay = buffers.readDelay[c].data() + start;
+
+                for (auto k = 0; k < count; ++k)
+                    delayed[k] = CV::CircularBuffer<float>::readFrom (lines[c], lineMask, writeIndex + k, readDelay[k]);
+            }
+        }
+
+        if (stagesBetween)
+            runStagesBetween (start, end);
+
+        for (size_t c = 0; c < 2; ++c)
+            applyRamp (diffuserRamps[c], buffers.delayed[c].data() + start, count);
+
+        writeFeedback (start, end);
+    }
+
+    /** The stages between read and write one after the other over [start, end): each depends
+        only on its own state and the previous stage's output of the same sample. */
+    void runStagesBetween (int start, int end) noexcept
+    {
+        const auto at = smoothedValues();
+        auto& delayed = buffers.delayed;
+        auto& reversedPath = buffers.reversed;
+
+        if (!modes.anyReverse)
+            for (auto& channel : reversedPath)
+                std::fill (channel.begin() + start, channel.begin() + end, 0.0f);
+
+        if (modes.reverseForward)
+            for (size_t c = 0; c < 2; ++c)
+                for (auto i = start; i < end; ++i)
+                    delayed[c][(size_t) i] += reversedPath[c][(size_t) i];
+
+        const auto eachSample = [start, end] (auto&& stage, StereoChunk& signal)
+        {
+            for (auto i = start; i < end; ++i)
+                stage (signal[0][(size_t) i], signal[1][(size_t) i], i);
+        };
+
+        if (modes.frequencyShifter)
+            eachSample ([this] (float& a, float& b, int)
+                { shifters.process (a, b); },
+                delayed);
+
+        if (modes.pitchShifter)
+            eachSample ([this] (float& a, float& b, int)
+                { engine.pitchShifter.process (a, b); },
+                delayed);
+
+        if (flags.filterFeedback)
+        {
+            auto filters = feedbackSet;
+            eachSample ([&filters] (float& a, float& b, int)
+                { filters.process (a, b); },
+                delayed);
+            feedbackSet = filters;
+        }
+
+        if (flags.filterReversed)
+        {
+            auto filters = reverseSet;
+            eachSample ([&filters] (float& a, float& b, int)
+                { filters.process (a, b); },
+                reversedPath);
+            reverseSet = filters;
+        }
+
+        if (flags.diffusionOn)
+        {
+            const auto diffuseWith = [&] (StereoPair::DiffusionPair& pair)
+            {
+                return [&] (float& a, float& b, int i)
+                { pair.process (a, b, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
+            };
+
+            eachSample (diffuseWith (diffusers), delayed);
+
+            if (modes.anyReverse)
+                eachSample (diffuseWith (reverseDiffusers), reversedPath);
+        }
+
+        reversed = { reversedPath[0][(size_t) end - 1], reversedPath[1][(size_t) end - 1] };
+    }
+
+    /** The same work sample by sample, read to write: for runs too short for passes, and for the
+        reverse modes while the delay is too short to play a segment, when each sample's reversed
+        value is the previous sample's. */
+    void fusedPass (int start, int end) noexcept
+    {
+        const auto at = smoothedValues();
+        auto feedbackFilters = feedbackSet;
+        auto reverseFilters = reverseSet;
+        auto reversedA = modes.anyReverse ? reversed[0] : 0.0f;
+        auto reversedB = modes.anyReverse ? reversed[1] : 0.0f;
+        auto rampsBefore = diffuserRamps;
+        auto rampsAfter = feedbackRamps;
+        auto position = writeIndex;
+
+        for (auto i = start; i < end; ++i)
+        {
+            const auto readDelay = [&] (size_t c)
+            { return constantRead ? constantReadDelay[c] : buffers.readDelay[c][(size_t) i]; };
+
+            auto delayedA = CV::CircularBuffer<float>::readFrom (lines[0], lineMask, position, readDelay (0));
+            auto delayedB = CV::CircularBuffer<float>::readFrom (lines[1], lineMask, position, readDelay (1));
+
+            if (modes.anyReverse && at (delayTime, i) > 1.0f)
+            {
+                reversedA = buffers.reversed[0][(size_t) i];
+                reversedB = buffers.reversed[1][(size_t) i];
+            }
+
+            if (modes.reverseForward)
+            {
+                delayedA += reversedA;
+                delayedB += reversedB;
+            }
+
+            if (modes.frequencyShifter)
+                shifters.process (delayedA, delayedB);
+
+            if (modes.pitchShifter)
+                engine.pitchShifter.process (delayedA, delayedB);
+
+            if (flags.filterFeedback)
+                feedbackFilters.process (delayedA, delayedB);
+
+            if (flags.filterReversed)
+                reverseFilters.process (reversedA, reversedB);
+
+            if (flags.diffusionOn)
+            {
+                diffusers.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
+
+                if (modes.anyReverse)
+                    reverseDiffusers.process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
+            }
+
+            delayedA = rampsBefore[0].process (delayedA);
+            delayedB = rampsBefore[1].process (delayedB);
+            buffers.delayed[0][(size_t) i] = delayedA;
+            buffers.delayed[1][(size_t) i] = delayedB;
+            buffers.reversed[0][(size_t) i] = reversedA;
+            buffers.reversed[1][(size_t) i] = reversedB;
+
+            const auto shares = spreadAt (at, i);
+            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedA, buffers.input[0][(size_t) i], shares.amount[0], flags.pingPong, modes.allReversed));
+            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedB, buffers.input[1][(size_t) i], shares.amount[1], flags.pingPong, modes.allReversed));
+            lines[0][position] = flags.pingPong ? feedbackB : feedbackA;
+            lines[1][position] = flags.pingPong ? feedbackA : feedbackB;
+            position = (position + 1) & lineMask;
+
+            if (!modes.anyReverse)
+                reversedA = reversedB = 0.0f;
+        }
+
+        feedbackSet = feedbackFilters;
+        reverseSet = reverseFilters;
+        diffuserRamps = rampsBefore;
+        feedbackRamps = rampsAfter;
+        writeIndex = position;
+        reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
+    }
+
+    /** The spread shares of sample i: constants unless the spread glides. */
+    SpreadShares spreadAt ([[maybe_unused]] const Smoothed& at, [[maybe_unused]] int i) const noexcept
+    {
+        if constexpr (gliding)
+            return SpreadShares (at (Delay::spread, i), flags.pingPong, haasSamplesPerSpread);
+        else
+            return spread;
+    }
+
+    /** In the reverse modes a delay of a sample or less plays no segment and holds the last
+        reversed value, which ties each sample to the previous one's stages. */
+    bool reversedPlaysThroughout (int start, int end) const noexcept
+    {
+        if (!modes.anyReverse)
+            return true;
+
+        const auto at = smoothedValues();
+
+        for (auto i = start; i < end; ++i)
+            if (!(at (delayTime, i) > 1.0f))
+                return false;
+
+        return true;
+    }
+
+    /** The feedback into the lines, crossed over in ping-pong. */
+    void writeFeedback (int start, int end) noexcept
+    {
+        const auto at = smoothedValues();
+        const auto count = end - start;
+
+        for (auto i = start; i < end; ++i)
+        {
+            const auto shares = spreadAt (at, i);
+
+            for (size_t c = 0; c < 2; ++c)
+                buffers.feedback[c][(size_t) i] = feedbackValue (feedbackGain[c], buffers.delayed[c][(size_t) i], buffers.reversed[c][(size_t) i], buffers.input[c][(size_t) i], shares.amount[c], flags.pingPong, modes.allReversed);
+        }
+
+        for (size_t c = 0; c < 2; ++c)
+            applyRamp (feedbackRamps[c], buffers.feedback[c].data() + start, count);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto source = flags.pingPong ? 1 - c : c;
+            writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
+        }
+
+        writeIndex = (writeIndex + count) & lineMask;
+    }
+
+    /** All-reversed mix, ducking, post-distortion, mono wet, gains and pan, output ramps,
+        mid/side decoding, limiter and bypass. */
+    void outputPass (float* channel0, float* channel1, int length) noexcept
+    {
+        const auto at = smoothedValues();
+
+        for (auto i = 0; i < length; ++i)
+        {
+            auto delayedA = buffers.delayed[0][(size_t) i];
+            auto delayedB = buffers.delayed[1][(size_t) i];
+
+            if (modes.allReversed)
+            {
+                delayedA += buffers.reversed[0][(size_t) i];
+                delayedB += buffers.reversed[1][(size_t) i];
+            }
+
+            if (flags.duckingActive)
+            {
+                // EnvelopeFollower::level of each channel.
+                const auto duckAmount = duckSensitivity * at (duck, i);
+                delayedA *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[0][(size_t) i]));
+                delayedB *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[1][(size_t) i]));
+            }
+
+            if (flags.postDistortion)
+            {
+                delayedA = shaper.process (delayedA, at (distortionAmount, i));
+                delayedB = shaper.process (delayedB, at (distortionAmount, i));
+            }
+
+            if (flags.monoWet)
+            {
+                if (flags.midSide)
+                {
+                    delayedA = delayedA + delayedB;
+                    delayedB = 0.0f;
+                }
+                else
+                {
+                    delayedA = delayedB = (delayedA + delayedB) * 0.5f;
+                }
+            }
+
+            const auto panValue = at (pan, i);
+            const auto wetA = delayedA * at (outputGain, i) * at (wet, i) * (1.0f - unitClamp (panValue));
+            const auto wetB = delayedB * at (outputGain, i) * at (wet, i) * (1.0f - unitClamp (-panValue));
+            buffers.output[0][(size_t) i] = at (dry, i) * buffers.dry[0][(size_t) i] + wetA;
+            buffers.output[1][(size_t) i] = at (dry, i) * buffers.dry[1][(size_t) i] + wetB;
+        }
+
+        for (size_t c = 0; c < 2; ++c)
+            applyRamp (outputRamps[c], buffers.output[c].data(), length);
+
+        if (flags.bypass)
+        {
+            for (auto i = 0; i < length; ++i)
+            {
+                const auto left = finiteOrSilence (channel0[i]);
+                const auto right = finiteOrSilence (channel1[i]);
+                channel0[i] = left;
+                channel1[i] = right;
+            }
+
+            return;
+        }
+
+        for (auto i = 0; i < length; ++i)
+        {
+            const auto outA = buffers.output[0][(size_t) i];
+            const auto outB = buffers.output[1][(size_t) i];
+            const auto outLeft = std::clamp (flags.midSide ? outA + outB : outA, -1.0f, 1.0f);
+            const auto outRight = std::clamp (flags.midSide ? outA - outB : outB, -1.0f, 1.0f);
+            channel0[i] = outLeft;
+            channel1[i] = outRight;
+        }
+    }
+
+    Delay& engine;
+    PassBuffers& buffers;
+    const BlockState flags;
+    const ModeFlags modes;
+    const Distortion shaper;
+    FilterSetPair inputSet, feedbackSet, reverseSet;
+    TapeModulator tapeSource;
+    Modulation lfo;
+    ChaosCursor chaos;
+    StereoPair::DiffusionPair diffusers, reverseDiffusers;
+    StereoPair::FrequencyShifterPair shifters;
+    StereoPair::EnvelopePair ducks;
+    const float haasSamplesPerSpread;
+    SpreadShares spread;
+    std::array<TransitionRamp, 2> diffuserRamps, feedbackRamps, outputRamps;
+    std::array<float, 2> reversed {}, feedbackGain {}, constantReadDelay {};
+    std::array<float*, 2> lines {};
+    std::array<float, numSmoothedValues> value {};
+    float modulation = 1.0f;
+    int lineMask = 0;
+    int writeIndex = 0;
+    bool constantRead = false;
+    bool stagesBetween = false;
+};
+
+void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
+{
+    // Most blocks glide nothing: their smoothed values are constants of the loop.
+    const auto runAll = [&] (auto&& blockRun)
+    {
+        blockRun.run (channel0, channel1, numSamples);
+        blockRun.finish();
+    };
+
+    if (numMovingSmoothers == 0)
+        runAll (BlockRun<false> (*this));
+    else
+        runAll (BlockRun<true> (*this));
+}
