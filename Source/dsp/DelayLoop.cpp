@@ -12,15 +12,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
 // Ducking silences the wet signal above an input RMS of 1/15.
 constexpr float duckSensitivity = 15.0f;
 
+/** std::isfinite (x) ? x : 0 on the bits, which vectorises: a float is not finite exactly
+    when all its exponent bits are set. */
 float finiteOrSilence (float x) noexcept
 {
-    return std::isfinite (x) ? x : 0.0f;
+    static constexpr std::uint32_t exponentBits = 0x7f800000;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return (bits & exponentBits) != exponentBits ? x : 0.0f;
 }
 
 float unitClamp (float x) noexcept
@@ -200,9 +207,14 @@ public:
         for (size_t v = 0; v < value.size(); ++v)
             value[v] = engine.smoothers[v].current;
 
+        // A settled tape amount of +0 scales every tape offset (never negative) to +0, which
+        // leaves every sum it joins unchanged: the tape's state moves on, its offsets are not needed.
+        tapeAtRest = !gliding && value[tape] == 0.0f && !std::signbit (value[tape]);
+
         // Settled, with neither modulation nor tape nor chaos moving it, the read position keeps
-        // its distance: 1 + 0 * lfo is exactly 1 and 0 * the tape offset (never negative) is +0.
-        constantRead = !gliding && !modes.chaos && value[modulationDepth] == 0.0f && value[tape] == 0.0f;
+        // its distance: 1 + 0 * lfo is exactly 1.
+        lfoAtRest = !gliding && value[modulationDepth] == 0.0f;
+        constantRead = tapeAtRest && lfoAtRest && !modes.chaos;
 
         if (constantRead)
         {
@@ -228,7 +240,8 @@ public:
         {
             const auto length = std::min (chunkLength, numSamples - start);
             glidePass (length);
-            inputPass (channel0 + start, channel1 + start, length);
+            preparationPass (channel0 + start, channel1 + start, length);
+            inputPass (length);
 
             for (auto runStart = 0; runStart < length;)
             {
@@ -331,9 +344,65 @@ private:
         }
     }
 
-    /** Input, mid/side, input gain, pre-distortion, input filters, ducking detectors, chaos,
-        tape, LFO, the reverse buffers and the read positions of the lines. */
-    void inputPass (const float* channel0, const float* channel1, int length) noexcept
+    /** Input, mid/side and input gain into the dry and input arrays, then pre-distortion:
+        no stage here has feedback, so each runs over the whole chunk. */
+    void preparationPass (const float* channel0, const float* channel1, int length) noexcept
+    {
+        const auto at = smoothedValues();
+        auto& [dryA, dryB] = buffers.dry;
+        auto& [inputA, inputB] = buffers.input;
+
+        for (auto i = 0; i < length; ++i)
+        {
+            dryA[(size_t) i] = finiteOrSilence (channel0[i]);
+            dryB[(size_t) i] = finiteOrSilence (channel1[i]);
+        }
+
+        if (flags.midSide)
+        {
+            for (auto i = 0; i < length; ++i)
+            {
+                const auto left = dryA[(size_t) i], right = dryB[(size_t) i];
+                dryA[(size_t) i] = (left + right) * 0.5f;
+                dryB[(size_t) i] = (left - right) * 0.5f;
+            }
+        }
+
+        // The input gain as it stood before this sample's smoothing step.
+        const auto* gainBefore = buffers.inputGainBefore.data();
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto* drySignal = buffers.dry[c].data();
+            auto* input = buffers.input[c].data();
+
+            if constexpr (gliding)
+            {
+                for (auto i = 0; i < length; ++i)
+                    input[i] = drySignal[i] * gainBefore[i];
+            }
+            else
+            {
+                const auto gain = value[inputGain];
+
+                for (auto i = 0; i < length; ++i)
+                    input[i] = drySignal[i] * gain;
+            }
+        }
+
+        if (flags.preDistortion)
+        {
+            for (auto i = 0; i < length; ++i)
+            {
+                inputA[(size_t) i] = shaper.process (inputA[(size_t) i], at (distortionAmount, i));
+                inputB[(size_t) i] = shaper.process (inputB[(size_t) i], at (distortionAmount, i));
+            }
+        }
+    }
+
+    /** The stages with state of their own: input filters, ducking detectors, chaos, tape, LFO,
+        the reverse buffers, and the read positions of the lines. */
+    void inputPass (int length) noexcept
     {
         const auto at = smoothedValues();
         auto filters = inputSet;
@@ -347,29 +416,20 @@ private:
         const auto latency = engine.pitchLatency;
         std::array<ReverseBuffer*, 2> reverseBuffers { &engine.channels[0].reverseBuffer, &engine.channels[1].reverseBuffer };
 
+        if (tapeAtRest)
+            tapeState.advance (value[tape], length);
+
+        // Settled at depth 0 the LFO only moves on: 1 + 0 * its value is exactly 1.
+        if (lfoAtRest)
+            delayLfo.advance (length);
+
         for (auto i = 0; i < length; ++i)
         {
-            const auto left = finiteOrSilence (channel0[i]);
-            const auto right = finiteOrSilence (channel1[i]);
-            const auto dryA = flags.midSide ? (left + right) * 0.5f : left;
-            const auto dryB = flags.midSide ? (left - right) * 0.5f : right;
-            const auto gainBefore = gliding ? buffers.inputGainBefore[(size_t) i] : at (inputGain, i);
-            auto inputA = dryA * gainBefore;
-            auto inputB = dryB * gainBefore;
-
             if constexpr (gliding)
                 shares = SpreadShares (at (Delay::spread, i), flags.pingPong, haasSamplesPerSpread);
 
-            if (flags.preDistortion)
-            {
-                inputA = shaper.process (inputA, at (distortionAmount, i));
-                inputB = shaper.process (inputB, at (distortionAmount, i));
-            }
-
-            const auto filtered = filters.process (StereoPair::make (inputA, inputB));
+            const auto filtered = filters.process (StereoPair::make (buffers.input[0][(size_t) i], buffers.input[1][(size_t) i]));
             envelopes.track (filtered);
-            buffers.dry[0][(size_t) i] = dryA;
-            buffers.dry[1][(size_t) i] = dryB;
             buffers.input[0][(size_t) i] = filtered[0];
             buffers.input[1][(size_t) i] = filtered[1];
 
@@ -383,8 +443,9 @@ private:
                 cursor.step (delayTarget, at (delayTime, i));
 
             const auto tapeAmount = at (tape, i);
-            const auto tapeOffset = tapeAmount * tapeState.next (tapeAmount);
-            currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
+            const auto tapeOffset = tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
+            if (!lfoAtRest)
+                currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
 
             if (flags.diffusionOn)
                 buffers.modulation[(size_t) i] = currentModulation;
@@ -671,82 +732,113 @@ private:
     }
 
     /** All-reversed mix, ducking, post-distortion, mono wet, gains and pan, output ramps,
-        mid/side decoding, limiter and bypass. */
+        mid/side decoding, limiter and bypass; each stage over the chunk before the next. The
+        delayed signal turns into the wet signal in place. */
     void outputPass (float* channel0, float* channel1, int length) noexcept
     {
         const auto at = smoothedValues();
+        auto& wetSignal = buffers.delayed;
 
-        for (auto i = 0; i < length; ++i)
-        {
-            auto delayedA = buffers.delayed[0][(size_t) i];
-            auto delayedB = buffers.delayed[1][(size_t) i];
+        if (modes.allReversed)
+            for (size_t c = 0; c < 2; ++c)
+                for (auto i = 0; i < length; ++i)
+                    wetSignal[c][(size_t) i] += buffers.reversed[c][(size_t) i];
 
-            if (modes.allReversed)
-            {
-                delayedA += buffers.reversed[0][(size_t) i];
-                delayedB += buffers.reversed[1][(size_t) i];
-            }
-
-            if (flags.duckingActive)
-            {
-                // EnvelopeFollower::level of each channel.
-                const auto duckAmount = duckSensitivity * at (duck, i);
-                delayedA *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[0][(size_t) i]));
-                delayedB *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[1][(size_t) i]));
-            }
-
-            if (flags.postDistortion)
-            {
-                delayedA = shaper.process (delayedA, at (distortionAmount, i));
-                delayedB = shaper.process (delayedB, at (distortionAmount, i));
-            }
-
-            if (flags.monoWet)
-            {
-                if (flags.midSide)
-                {
-                    delayedA = delayedA + delayedB;
-                    delayedB = 0.0f;
-                }
-                else
-                {
-                    delayedA = delayedB = (delayedA + delayedB) * 0.5f;
-                }
-            }
-
-            const auto panValue = at (pan, i);
-            const auto wetA = delayedA * at (outputGain, i) * at (wet, i) * (1.0f - unitClamp (panValue));
-            const auto wetB = delayedB * at (outputGain, i) * at (wet, i) * (1.0f - unitClamp (-panValue));
-            buffers.output[0][(size_t) i] = at (dry, i) * buffers.dry[0][(size_t) i] + wetA;
-            buffers.output[1][(size_t) i] = at (dry, i) * buffers.dry[1][(size_t) i] + wetB;
-        }
-
-        for (size_t c = 0; c < 2; ++c)
-            applyRamp (outputRamps[c], buffers.output[c].data(), length);
-
-        if (flags.bypass)
+        if (flags.duckingActive)
         {
             for (auto i = 0; i < length; ++i)
             {
-                const auto left = finiteOrSilence (channel0[i]);
-                const auto right = finiteOrSilence (channel1[i]);
-                channel0[i] = left;
-                channel1[i] = right;
+                // EnvelopeFollower::level of each channel.
+                const auto duckAmount = duckSensitivity * at (duck, i);
+
+                for (size_t c = 0; c < 2; ++c)
+                    wetSignal[c][(size_t) i] *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[c][(size_t) i]));
+            }
+        }
+
+        if (flags.postDistortion)
+            for (auto i = 0; i < length; ++i)
+                for (size_t c = 0; c < 2; ++c)
+                    wetSignal[c][(size_t) i] = shaper.process (wetSignal[c][(size_t) i], at (distortionAmount, i));
+
+        if (flags.monoWet)
+            mixToMono (length);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            // The left channel gives way to a pan to the right and vice versa.
+            const auto panSign = c == 0 ? 1.0f : -1.0f;
+            const auto panShare = [panSign] (float panValue)
+            { return 1.0f - unitClamp (panSign * panValue); };
+            const auto mix = [] (float drySample, float wetSample, float dryGain, float outGain, float wetGain, float share)
+            { return dryGain * drySample + wetSample * outGain * wetGain * share; };
+            const auto* drySignal = buffers.dry[c].data();
+            const auto* wetChannel = wetSignal[c].data();
+            auto* output = buffers.output[c].data();
+
+            if constexpr (gliding)
+            {
+                for (auto i = 0; i < length; ++i)
+                    output[i] = mix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
+            }
+            else
+            {
+                const auto dryGain = value[dry], outGain = value[outputGain], wetGain = value[wet], share = panShare (value[pan]);
+
+                for (auto i = 0; i < length; ++i)
+                    output[i] = mix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
             }
 
-            return;
+            applyRamp (outputRamps[c], output, length);
         }
 
-        for (auto i = 0; i < length; ++i)
+        // Channel 1 is written after channel 0, so that a mono host buffer gets its result.
+        if (flags.bypass)
         {
-            const auto outA = buffers.output[0][(size_t) i];
-            const auto outB = buffers.output[1][(size_t) i];
-            const auto outLeft = std::clamp (flags.midSide ? outA + outB : outA, -1.0f, 1.0f);
-            const auto outRight = std::clamp (flags.midSide ? outA - outB : outB, -1.0f, 1.0f);
-            channel0[i] = outLeft;
-            channel1[i] = outRight;
+            for (auto* channel : { channel0, channel1 })
+                for (auto i = 0; i < length; ++i)
+                    channel[i] = finiteOrSilence (channel[i]);
+        }
+        else if (flags.midSide)
+        {
+            const auto& [mid, side] = buffers.output;
+
+            for (auto i = 0; i < length; ++i)
+                channel0[i] = limit (mid[(size_t) i] + side[(size_t) i]);
+
+            for (auto i = 0; i < length; ++i)
+                channel1[i] = limit (mid[(size_t) i] - side[(size_t) i]);
+        }
+        else
+        {
+            for (auto i = 0; i < length; ++i)
+                channel0[i] = limit (buffers.output[0][(size_t) i]);
+
+            for (auto i = 0; i < length; ++i)
+                channel1[i] = limit (buffers.output[1][(size_t) i]);
         }
     }
+
+    /** The wet signal in both channels, or all in the mid channel in mid/side. */
+    void mixToMono (int length) noexcept
+    {
+        auto& [first, second] = buffers.delayed;
+
+        if (flags.midSide)
+        {
+            for (auto i = 0; i < length; ++i)
+                first[(size_t) i] = first[(size_t) i] + second[(size_t) i];
+
+            std::fill_n (second.begin(), length, 0.0f);
+        }
+        else
+        {
+            for (auto i = 0; i < length; ++i)
+                first[(size_t) i] = second[(size_t) i] = (first[(size_t) i] + second[(size_t) i]) * 0.5f;
+        }
+    }
+
+    static float limit (float x) noexcept { return std::clamp (x, -1.0f, 1.0f); }
 
     Delay& engine;
     PassBuffers& buffers;
@@ -769,6 +861,8 @@ private:
     float modulation = 1.0f;
     int lineMask = 0;
     int writeIndex = 0;
+    bool tapeAtRest = false;
+    bool lfoAtRest = false;
     bool constantRead = false;
     bool stagesBetween = false;
 };

@@ -63,6 +63,45 @@ struct Modulation
         return value;
     }
 
+    /** Moves on exactly as numSamples calls of next() would, for when their values are not
+        needed. */
+    void advance (int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        auto beforeLast = y1;
+
+        for (auto i = 0; i < numSamples; ++i)
+        {
+            beforeLast = y1;
+            auto y = coefficient * y1 - y2;
+
+            if (y >= 1.0)
+            {
+                y = 1.0;
+                y2 = cosOmega;
+            }
+            else if (y <= -1.0)
+            {
+                y = -1.0;
+                y2 = -cosOmega;
+            }
+            else
+            {
+                y2 = y1;
+            }
+
+            y1 = y;
+        }
+
+        // next() compares with the value it returned last, in single precision (after a
+        // frequency change that is no longer y1).
+        const auto previousValue = numSamples == 1 ? value : (float) beforeLast;
+        rising = y1 > (double) previousValue;
+        value = (float) y1;
+    }
+
     bool rising = false;
     float value = 0.0f;
     float frequency = 0.0f;

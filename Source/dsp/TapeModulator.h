@@ -37,6 +37,10 @@ public:
         return nextFlutter (tape) + nextWow();
     }
 
+    /** Moves the state on exactly as numSamples calls of next (tape) would, for when their
+        offsets are not needed (a tape amount of 0 scales them all to 0). Audio thread. */
+    void advance (float tape, int numSamples) noexcept;
+
     float wowValue = 0.0f;
     int flutterState = flutterIdle;
     int wowState = wowDone;
@@ -49,6 +53,10 @@ public:
     float flutterValue = 0.0f;
     float flutterTarget = 0.0f;
     float flutterSpeed = 0.0f;
+    /** The chance the threshold below was found for, and the smallest draw (the generator's
+        top 32 bits) that does not start an excursion at that chance. */
+    float thresholdChance = -1.0f;
+    std::uint64_t drawThreshold = 0;
 
     enum FlutterState
     {
@@ -65,20 +73,35 @@ public:
     };
 
 private:
-    /** The 48-bit linear congruential generator of juce::Random, inline because it runs every
-        sample; values are clamped below 1. */
-    float nextRandom() noexcept
+    // The 48-bit linear congruential generator of juce::Random.
+    static constexpr std::uint64_t multiplier = 0x5deece66dULL;
+    static constexpr std::uint64_t increment = 11;
+    static constexpr std::uint64_t mask48 = 0xffffffffffffULL;
+
+    static std::uint64_t nextState (std::uint64_t state) noexcept { return (state * multiplier + increment) & mask48; }
+    static std::uint32_t drawBits (std::uint64_t state) noexcept { return (std::uint32_t) (state >> 16); }
+
+    /** A draw's value in [0, 1): values are clamped below 1. */
+    static float drawValue (std::uint32_t bits) noexcept
     {
-        static constexpr std::uint64_t multiplier = 0x5deece66dULL;
-        static constexpr std::uint64_t increment = 11;
-        static constexpr std::uint64_t mask48 = 0xffffffffffffULL;
         static constexpr float twoTo32 = 4294967296.0f;
         static constexpr float largestBelowOne = 0.99999988f;
 
-        randomSeed = (std::int64_t) ((((std::uint64_t) randomSeed) * multiplier + increment) & mask48);
-        const auto value = (float) (std::uint32_t) (randomSeed >> 16) / twoTo32;
+        const auto value = (float) bits / twoTo32;
         return value < largestBelowOne ? value : largestBelowOne;
     }
+
+    /** Inline because it runs every sample. */
+    float nextRandom() noexcept
+    {
+        randomSeed = (std::int64_t) nextState ((std::uint64_t) randomSeed);
+        return drawValue (drawBits ((std::uint64_t) randomSeed));
+    }
+
+    static float excursionChance (float tape) noexcept { return flutterChanceAtRest + flutterChancePerTape * tape; }
+
+    /** Advances over the draws, up to maxDraws, that start no excursion; returns their number. */
+    int skipQuietDraws (float chance, int maxDraws) noexcept;
 
     static float moveTowards (float value, float target, float speed) noexcept
     {
@@ -90,13 +113,19 @@ private:
 
     float nextFlutter (float tape) noexcept
     {
-        if (nextRandom() < flutterChanceAtRest + flutterChancePerTape * tape)
+        if (nextRandom() < excursionChance (tape))
         {
             flutterState = flutterAttack;
             flutterTarget = flutterDepthMinimum + flutterDepthRange * nextRandom();
             flutterSpeed = flutterSpeedMinimum + flutterSpeedRange * nextRandom();
         }
 
+        return continueFlutter();
+    }
+
+    /** The flutter's step after the draw that may start an excursion. */
+    float continueFlutter() noexcept
+    {
         if (flutterState != flutterAttack && flutterValue < 2.0f * flutterSpeed)
         {
             flutterState = flutterIdle;

@@ -1,6 +1,7 @@
 #include "CircularBuffer.h"
 #include "LinearSmoother.h"
 #include "Modulation.h"
+#include "TapeModulator.h"
 #include "TransitionRamp.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,67 @@ TEST (Modulation, HoldsItsValueAtZeroHertz)
 
     for (int i = 0; i < 1000; ++i)
         EXPECT_NEAR (lfo.next(), held, 1.0e-6f);
+}
+
+// Skipping the values must leave exactly the state that taking them would, through peaks and
+// frequency changes; runs of one sample compare with the last value before a change.
+TEST (Modulation, AdvanceLeavesTheStateThatItsValuesWould)
+{
+    Modulation stepped, advanced;
+    stepped.setFrequency (9.0f, 48000.0f);
+    advanced.setFrequency (9.0f, 48000.0f);
+
+    for (const auto run : { 1, 7, 128, 2500, 1, 1, 333, 6000 })
+    {
+        for (int i = 0; i < run; ++i)
+            stepped.next();
+
+        advanced.advance (run);
+
+        ASSERT_EQ (advanced.y1, stepped.y1) << "after a run of " << run;
+        ASSERT_EQ (advanced.y2, stepped.y2);
+        ASSERT_EQ (advanced.value, stepped.value);
+        ASSERT_EQ (advanced.rising, stepped.rising);
+
+        const auto frequency = 0.5f + (float) run / 100.0f;
+        stepped.setFrequency (frequency, 48000.0f);
+        advanced.setFrequency (frequency, 48000.0f);
+    }
+}
+
+// The same for tape wow and flutter, at rest and in use, over excursions and wow cycles.
+TEST (TapeModulator, AdvanceLeavesTheStateThatItsOffsetsWould)
+{
+    for (const auto tape : { 0.0f, 0.4f, 1.0f })
+    {
+        TapeModulator stepped, advanced;
+
+        for (auto* modulator : { &stepped, &advanced })
+        {
+            modulator->seed (12345);
+            modulator->prepare (48000.0f);
+        }
+
+        for (int block = 0; block < 2000; ++block)
+        {
+            const auto run = block % 3 == 0 ? 1 : 37 * (block % 11) + 128;
+
+            for (int i = 0; i < run; ++i)
+                stepped.next (tape);
+
+            advanced.advance (tape, run);
+
+            ASSERT_EQ (advanced.randomSeed, stepped.randomSeed) << "tape " << tape << ", block " << block;
+            ASSERT_EQ (advanced.flutterState, stepped.flutterState);
+            ASSERT_EQ (advanced.flutterValue, stepped.flutterValue);
+            ASSERT_EQ (advanced.flutterTarget, stepped.flutterTarget);
+            ASSERT_EQ (advanced.flutterSpeed, stepped.flutterSpeed);
+            ASSERT_EQ (advanced.wowState, stepped.wowState);
+            ASSERT_EQ (advanced.wowValue, stepped.wowValue);
+            ASSERT_EQ (advanced.wowActive, stepped.wowActive);
+            ASSERT_EQ (advanced.wowCounter, stepped.wowCounter);
+        }
+    }
 }
 
 TEST (TransitionRamp, CrossfadesFromTheHeldValueOverThreeMilliseconds)
