@@ -101,6 +101,89 @@ struct FilterSetPair
     StereoPair::Pair lowFiltered, lowUnfiltered, highFiltered, highUnfiltered;
 };
 
+/** A filter set's high-pass and low-pass in the four lanes of one register: lanes 0 and 1 the
+    high-pass of both channels, lanes 2 and 3 the low-pass, each lane with the operations of
+    FilterSetPair::process in their order. A step takes a sample's input in lanes 0 and 1 and
+    the previous sample's high-passed (blended) value in lanes 2 and 3; it returns this
+    sample's high-passed value in lanes 0 and 1 and the previous sample's output in 2 and 3. */
+struct FilterCascade
+{
+    using Pair = StereoPair::Pair;
+    using Mask = StereoPair::Mask;
+
+    explicit FilterCascade (const FilterSetPair& set) noexcept
+        : b0 (join (set.highPass.b0, set.lowPass.b0))
+        , b1 (join (set.highPass.b1, set.lowPass.b1))
+        , b2 (join (set.highPass.b2, set.lowPass.b2))
+        , a1 (join (set.highPass.a1, set.lowPass.a1))
+        , a2 (join (set.highPass.a2, set.lowPass.a2))
+        , x1 (join (set.highPass.x1, set.lowPass.x1))
+        , x2 (join (set.highPass.x2, set.lowPass.x2))
+        , y1 (join (set.highPass.y1, set.lowPass.y1))
+        , y2 (join (set.highPass.y2, set.lowPass.y2))
+        , filtered (join (set.lowFiltered, set.highFiltered))
+        , unfiltered (join (set.lowUnfiltered, set.highUnfiltered))
+    {
+    }
+
+    Pair step (Pair x) noexcept
+    {
+        const auto y = StereoPair::flushSubnormals (b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return filtered * y + unfiltered * x;
+    }
+
+    /** A step of the high-pass lanes; the low-pass lanes keep their state. */
+    Pair highPassOnly (Pair x) noexcept { return maskedStep (x, highPassLanes); }
+
+    /** A step of the low-pass lanes on the high-passed value of a step's result. */
+    Pair lowPassOnly (Pair previousResult) noexcept
+    {
+        return maskedStep (Pair { 0.0f, 0.0f, previousResult[0], previousResult[1] }, ~highPassLanes);
+    }
+
+    /** A step's output lanes as a two-channel value. */
+    static Pair lowPassLanes (Pair result) noexcept { return StereoPair::make (result[2], result[3]); }
+
+    void storeTo (FilterSetPair& set) const noexcept
+    {
+        set.highPass.x1 = StereoPair::make (x1[0], x1[1]);
+        set.highPass.x2 = StereoPair::make (x2[0], x2[1]);
+        set.highPass.y1 = StereoPair::make (y1[0], y1[1]);
+        set.highPass.y2 = StereoPair::make (y2[0], y2[1]);
+        set.lowPass.x1 = StereoPair::make (x1[2], x1[3]);
+        set.lowPass.x2 = StereoPair::make (x2[2], x2[3]);
+        set.lowPass.y1 = StereoPair::make (y1[2], y1[3]);
+        set.lowPass.y2 = StereoPair::make (y2[2], y2[3]);
+    }
+
+    Pair b0, b1, b2, a1, a2, x1, x2, y1, y2, filtered, unfiltered;
+
+private:
+    static constexpr Mask highPassLanes { -1, -1, 0, 0 };
+
+    static Pair join (Pair highPass, Pair lowPass) noexcept { return Pair { highPass[0], highPass[1], lowPass[0], lowPass[1] }; }
+
+    static Pair select (Mask lanes, Pair ifSet, Pair otherwise) noexcept
+    {
+        return (Pair) (((Mask) ifSet & lanes) | ((Mask) otherwise & ~lanes));
+    }
+
+    Pair maskedStep (Pair x, Mask stepping) noexcept
+    {
+        const auto before = *this;
+        const auto result = step (x);
+        x1 = select (stepping, x1, before.x1);
+        x2 = select (stepping, x2, before.x2);
+        y1 = select (stepping, y1, before.y1);
+        y2 = select (stepping, y2, before.y2);
+        return result;
+    }
+};
+
 /** TransitionRamp::process on a run of samples in place: sample by sample while it fades, then
     the pass-through it has become, which only remembers the last value. */
 void applyRamp (TransitionRamp& ramp, float* samples, int numSamples) noexcept
@@ -241,7 +324,8 @@ public:
             const auto length = std::min (chunkLength, numSamples - start);
             glidePass (length);
             preparationPass (channel0 + start, channel1 + start, length);
-            inputPass (length);
+            filterPass (length);
+            modulationPass (length);
 
             for (auto runStart = 0; runStart < length;)
             {
@@ -400,13 +484,84 @@ private:
         }
     }
 
-    /** The stages with state of their own: input filters, ducking detectors, chaos, tape, LFO,
-        the reverse buffers, and the read positions of the lines. */
-    void inputPass (int length) noexcept
+    /** The input filters and the ducking detectors, in place on the input arrays, and the LFO
+        while it only moves on. The filters run as a cascade in one register: while lanes 0 and
+        1 high-pass a sample, lanes 2 and 3 low-pass the one two samples earlier, so that no
+        step waits for the one before it; the first two samples run the high-pass alone and the
+        last two the low-pass alone. */
+    void filterPass (int length) noexcept
     {
-        const auto at = smoothedValues();
-        auto filters = inputSet;
+        auto cascade = FilterCascade (inputSet);
         auto envelopes = ducks;
+        auto delayLfo = lfo;
+        const auto storeEnvelopes = flags.duckingActive;
+        const auto lfoMovesOn = lfoAtRest;
+        auto& [inputA, inputB] = buffers.input;
+        auto& [envelopeA, envelopeB] = buffers.envelope;
+
+        const auto emit = [&] (int i, StereoPair::Pair stepResult)
+        {
+            const auto filtered = FilterCascade::lowPassLanes (stepResult);
+            envelopes.track (filtered);
+            inputA[(size_t) i] = filtered[0];
+            inputB[(size_t) i] = filtered[1];
+
+            if (storeEnvelopes)
+            {
+                envelopeA[(size_t) i] = envelopes.envelope[0];
+                envelopeB[(size_t) i] = envelopes.envelope[1];
+            }
+        };
+
+        const auto input = [&] (int i)
+        { return StereoPair::make (inputA[(size_t) i], inputB[(size_t) i]); };
+
+        // Results of the last two steps: their lanes 0 and 1 feed the low-pass two steps later.
+        auto older = cascade.highPassOnly (input (0));
+        auto newer = length > 1 ? cascade.highPassOnly (input (1)) : older;
+
+        if (lfoMovesOn)
+            delayLfo.advance (std::min (length, 2));
+
+        for (auto i = 2; i < length; ++i)
+        {
+            const auto result = cascade.step (StereoPair::Pair { inputA[(size_t) i], inputB[(size_t) i], older[0], older[1] });
+            emit (i - 2, result);
+            older = newer;
+            newer = result;
+
+            if (lfoMovesOn)
+                delayLfo.advance (1);
+        }
+
+        if (length > 1)
+            emit (length - 2, cascade.lowPassOnly (older));
+
+        emit (length - 1, cascade.lowPassOnly (newer));
+
+        cascade.storeTo (inputSet);
+        ducks = envelopes;
+        lfo = delayLfo;
+    }
+
+    /** The stages that move the read positions: chaos, tape, LFO, then the reverse buffers and
+        the lines' read delays. At rest, tape and LFO only move on and nothing else runs. */
+    void modulationPass (int length) noexcept
+    {
+        if (tapeAtRest)
+            tapeSource.advance (value[tape], length);
+
+        // Settled at depth 0 the LFO only moves on (in the filter pass): 1 + 0 * its value is
+        // exactly 1.
+        if (lfoAtRest)
+            modulation = 1.0f;
+
+        if (constantRead && !modes.anyReverse && !flags.diffusionOn)
+            return;
+
+        const auto at = smoothedValues();
+        const auto localFlags = flags;
+        const auto localModes = modes;
         auto tapeState = tapeSource;
         auto delayLfo = lfo;
         auto cursor = chaos;
@@ -416,66 +571,47 @@ private:
         const auto latency = engine.pitchLatency;
         std::array<ReverseBuffer*, 2> reverseBuffers { &engine.channels[0].reverseBuffer, &engine.channels[1].reverseBuffer };
 
-        if (tapeAtRest)
-            tapeState.advance (value[tape], length);
-
-        // Settled at depth 0 the LFO only moves on: 1 + 0 * its value is exactly 1.
-        if (lfoAtRest)
-            delayLfo.advance (length);
-
         for (auto i = 0; i < length; ++i)
         {
             if constexpr (gliding)
-                shares = SpreadShares (at (Delay::spread, i), flags.pingPong, haasSamplesPerSpread);
+                shares = SpreadShares (at (Delay::spread, i), localFlags.pingPong, haasSamplesPerSpread);
 
-            const auto filtered = filters.process (StereoPair::make (buffers.input[0][(size_t) i], buffers.input[1][(size_t) i]));
-            envelopes.track (filtered);
-            buffers.input[0][(size_t) i] = filtered[0];
-            buffers.input[1][(size_t) i] = filtered[1];
-
-            if (flags.duckingActive)
-            {
-                buffers.envelope[0][(size_t) i] = envelopes.envelope[0];
-                buffers.envelope[1][(size_t) i] = envelopes.envelope[1];
-            }
-
-            if (modes.chaos)
+            if (localModes.chaos)
                 cursor.step (delayTarget, at (delayTime, i));
 
             const auto tapeAmount = at (tape, i);
             const auto tapeOffset = tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
+
             if (!lfoAtRest)
                 currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
 
-            if (flags.diffusionOn)
+            if (localFlags.diffusionOn)
                 buffers.modulation[(size_t) i] = currentModulation;
 
             // At a delay of a sample or less there is no segment to play: the last value stays.
-            if (modes.anyReverse)
+            if (localModes.anyReverse)
             {
                 const auto delay = at (delayTime, i);
                 const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
 
                 for (size_t c = 0; c < 2; ++c)
                 {
-                    reverseBuffers[c]->write (filtered[(int) c]);
+                    reverseBuffers[c]->write (buffers.input[c][(size_t) i]);
 
                     if (delay > 1.0f)
-                        buffers.reversed[c][(size_t) i] = reverseBuffers[c]->read (delay, offset - shares.haas[c], flags.echoOffset);
+                        buffers.reversed[c][(size_t) i] = reverseBuffers[c]->read (delay, offset - shares.haas[c], localFlags.echoOffset);
                 }
             }
 
             if (!constantRead)
             {
-                const auto length = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
+                const auto readLength = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
 
                 for (size_t c = 0; c < 2; ++c)
-                    buffers.readDelay[c][(size_t) i] = std::min (length + shares.haas[c], flags.maximumReadDelay);
+                    buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
             }
         }
 
-        inputSet = filters;
-        ducks = envelopes;
         tapeSource = tapeState;
         lfo = delayLfo;
         chaos = cursor;

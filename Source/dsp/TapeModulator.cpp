@@ -21,13 +21,8 @@ void TapeModulator::advance (float tape, int numSamples) noexcept
     for (auto done = 0; done < numSamples;)
     {
         const auto quiet = skipQuietDraws (excursionChance (tape), numSamples - done);
-
-        for (auto i = 0; i < quiet; ++i)
-        {
-            continueFlutter();
-            nextWow();
-        }
-
+        continueFlutterQuietly (quiet);
+        continueWowQuietly (quiet);
         done += quiet;
 
         if (done < numSamples)
@@ -104,4 +99,75 @@ int TapeModulator::skipQuietDraws (float chance, int maxDraws) noexcept
 
     randomSeed = (std::int64_t) state;
     return count;
+}
+
+void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
+{
+    for (auto remaining = numSamples; remaining > 0;)
+    {
+        const auto twiceSpeed = 2.0f * flutterSpeed;
+
+        // Idle, nothing moves until the next excursion starts.
+        if (flutterState != flutterAttack && flutterValue < twiceSpeed)
+        {
+            flutterState = flutterIdle;
+            return;
+        }
+
+        if (flutterState == flutterReturn)
+        {
+            auto value = flutterValue;
+
+            for (; remaining > 0 && !(value < twiceSpeed); --remaining)
+                value = moveTowards (value, 0.0f, flutterSpeed);
+
+            flutterValue = value;
+        }
+        else if (flutterState == flutterAttack && !(std::abs (flutterTarget - flutterValue) <= twiceSpeed))
+        {
+            auto value = flutterValue;
+
+            while (remaining > 0 && !(std::abs (flutterTarget - value) <= twiceSpeed))
+            {
+                value = moveTowards (value, flutterTarget, flutterSpeed);
+                --remaining;
+
+                if (std::abs (flutterTarget - value) < twiceSpeed)
+                {
+                    flutterState = flutterReturn;
+                    break;
+                }
+            }
+
+            flutterValue = value;
+        }
+        else
+        {
+            continueFlutter();
+            --remaining;
+        }
+    }
+}
+
+void TapeModulator::continueWowQuietly (int numSamples) noexcept
+{
+    for (auto remaining = numSamples; remaining > 0;)
+    {
+        const auto moving = wowActive && (wowState == wowRise || wowState == wowFall);
+
+        // Between cycles only the counter moves, up to the sample that starts the next cycle.
+        if (!moving && wowCounter + 1 != wowPeriod)
+        {
+            const auto untilNextCycle = wowCounter < wowPeriod ? wowPeriod - 1 - wowCounter : remaining;
+            const auto idle = std::min (remaining, untilNextCycle);
+            wowCounter += idle;
+            wowActive = false;
+            wowValue = 0.0f;
+            remaining -= idle;
+            continue;
+        }
+
+        nextWow();
+        --remaining;
+    }
 }

@@ -103,6 +103,11 @@ private:
     /** Advances over the draws, up to maxDraws, that start no excursion; returns their number. */
     int skipQuietDraws (float chance, int maxDraws) noexcept;
 
+    /** continueFlutter and nextWow for samples whose draws start no excursion, a stretch of
+        samples with the same course at a time. */
+    void continueFlutterQuietly (int numSamples) noexcept;
+    void continueWowQuietly (int numSamples) noexcept;
+
     static float moveTowards (float value, float target, float speed) noexcept
     {
         if (value < target)
