@@ -79,12 +79,19 @@ struct EnvelopePair
     {
     }
 
-    /** EnvelopeFollower::track on both channels. */
+    /** EnvelopeFollower::track on both channels. Both products are formed before the choice
+        between them, which equals choosing the coefficient first but does not wait for the
+        comparison; and the envelope is never negative (it moves between itself and the power),
+        so the flush compares it as it is. Together they shorten the path from one sample's
+        envelope to the next. */
     void track (Pair x) noexcept
     {
         const auto power = x * x;
-        const auto coefficient = power > envelope ? attack : release;
-        envelope = flushSubnormals ((envelope - power) * coefficient + power);
+        const auto difference = envelope - power;
+        const auto attacking = difference * attack;
+        const auto releasing = difference * release;
+        const auto moved = (power > envelope ? attacking : releasing) + power;
+        envelope = moved < broadcast (std::numeric_limits<float>::min()) ? broadcast (0.0f) : moved;
     }
 
     void storeTo (EnvelopeFollower& follower0, EnvelopeFollower& follower1) const noexcept
