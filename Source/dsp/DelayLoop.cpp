@@ -570,6 +570,7 @@ private:
         const auto delayTarget = engine.smoothers[delayTime].target;
         const auto latency = engine.pitchLatency;
         std::array<ReverseBuffer*, 2> reverseBuffers { &engine.channels[0].reverseBuffer, &engine.channels[1].reverseBuffer };
+        std::array<ReverseBuffer::Cursor, 2> reverseCursors { reverseBuffers[0]->cursor(), reverseBuffers[1]->cursor() };
 
         for (auto i = 0; i < length; ++i)
         {
@@ -596,10 +597,10 @@ private:
 
                 for (size_t c = 0; c < 2; ++c)
                 {
-                    reverseBuffers[c]->write (buffers.input[c][(size_t) i]);
+                    reverseCursors[c].write (buffers.input[c][(size_t) i]);
 
                     if (delay > 1.0f)
-                        buffers.reversed[c][(size_t) i] = reverseBuffers[c]->read (delay, offset - shares.haas[c], localFlags.echoOffset);
+                        buffers.reversed[c][(size_t) i] = reverseCursors[c].read (delay, offset - shares.haas[c], localFlags.echoOffset);
                 }
             }
 
@@ -611,6 +612,9 @@ private:
                     buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
             }
         }
+
+        for (size_t c = 0; c < 2; ++c)
+            reverseBuffers[c]->moveTo (reverseCursors[c]);
 
         tapeSource = tapeState;
         lfo = delayLfo;

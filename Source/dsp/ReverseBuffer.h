@@ -16,42 +16,100 @@ public:
     /** Zeroes the recorded material; positions and segment counter are kept. */
     void flush() noexcept;
 
+    /** The positions and the data of one buffer as plain values, for loops that keep them in
+        registers: write() and read() act on the buffer through one of these. */
+    struct Cursor
+    {
+        /** Records one input sample. */
+        void write (float x) noexcept
+        {
+            samples[writePosition] = x;
+            writePosition = (writePosition + 1) & mask;
+        }
+
+        /** Plays the next reversed sample, for a delay D > 1 samples. `offset` moves the read
+            position (modulation, tape, chaos), `echoOffset` (0..1) moves the start of each
+            segment back by that share of D. */
+        float read (float delayTime, float offset, float echoOffset) noexcept
+        {
+            const auto segmentLength = delayTime - 1.0f;
+            const auto gain = windowGain (segmentLength);
+
+            // Interpolate from the floor so that negative fractional positions interpolate too.
+            const auto position = (double) readPosition - std::abs ((double) offset);
+            const auto index = floorToInt (position);
+            const auto fraction = (float) (position - (double) index);
+            const auto older = samples[index & mask];
+            const auto newer = samples[(index + 1) & mask];
+            const auto y = older + fraction * (newer - older);
+
+            --readPosition;
+
+            if ((float) segmentCounter >= segmentLength)
+            {
+                readPosition = writePosition - 1 - (int) (delayTime * echoOffset);
+                segmentCounter = 0;
+            }
+            else
+            {
+                ++segmentCounter;
+            }
+
+            return gain * y;
+        }
+
+        float* samples;
+        int mask, readPosition, writePosition, segmentCounter;
+        float maxFade, minFade;
+
+    private:
+        float windowGain (float segmentLength) const noexcept
+        {
+            const auto fade = std::max (minFade, std::min (segmentLength * 0.5f, maxFade));
+            const auto counter = (float) segmentCounter;
+
+            if (counter <= fade)
+                return counter / fade;
+
+            if (counter < segmentLength - fade)
+                return 1.0f;
+
+            return 1.0f - (counter - (segmentLength - fade)) / fade;
+        }
+
+        /** std::floor for positions within the int range, without a library call per sample. */
+        static int floorToInt (double x) noexcept
+        {
+            const auto truncated = (int) x;
+            return (double) truncated > x ? truncated - 1 : truncated;
+        }
+    };
+
+    Cursor cursor() noexcept { return { data.data(), mask, readPosition, writePosition, segmentCounter, maxFade, minFade }; }
+
+    /** Takes over the positions a cursor of this buffer moved to. */
+    void moveTo (const Cursor& moved) noexcept
+    {
+        readPosition = moved.readPosition;
+        writePosition = moved.writePosition;
+        segmentCounter = moved.segmentCounter;
+    }
+
     /** Records one input sample. */
     void write (float x) noexcept
     {
-        data[(size_t) writePosition] = x;
-        writePosition = (writePosition + 1) & mask;
+        auto c = cursor();
+        c.write (x);
+        moveTo (c);
     }
 
-    /** Plays the next reversed sample, for a delay D > 1 samples. `offset` moves the read
-        position (modulation, tape, chaos), `echoOffset` (0..1) moves the start of each
-        segment back by that share of D. */
+    /** Cursor::read on this buffer. */
     float read (float delayTime, float offset, float echoOffset) noexcept
     {
-        const auto segmentLength = delayTime - 1.0f;
-        const auto gain = windowGain (segmentLength);
-
-        // Interpolate from the floor so that negative fractional positions interpolate too.
-        const auto position = (double) readPosition - std::abs ((double) offset);
-        const auto index = floorToInt (position);
-        const auto fraction = (float) (position - (double) index);
-        const auto older = data[(size_t) (index & mask)];
-        const auto newer = data[(size_t) ((index + 1) & mask)];
-        const auto y = older + fraction * (newer - older);
-
-        --readPosition;
-
-        if ((float) segmentCounter >= segmentLength)
-        {
-            readPosition = writePosition - 1 - (int) (delayTime * echoOffset);
-            segmentCounter = 0;
-        }
-        else
-        {
-            ++segmentCounter;
-        }
-
-        return gain * y;
+        auto c = cursor();
+        const auto y = c.read (delayTime, offset, echoOffset);
+        moveTo (c);
+        return y;
     }
 
     int readPosition = 0;
@@ -62,26 +120,4 @@ public:
     float maxFade = 0.0f;
     float minFade = 0.0f;
     std::vector<float> data;
-
-private:
-    float windowGain (float segmentLength) const noexcept
-    {
-        const auto fade = std::max (minFade, std::min (segmentLength * 0.5f, maxFade));
-        const auto counter = (float) segmentCounter;
-
-        if (counter <= fade)
-            return counter / fade;
-
-        if (counter < segmentLength - fade)
-            return 1.0f;
-
-        return 1.0f - (counter - (segmentLength - fade)) / fade;
-    }
-
-    /** std::floor for positions within the int range, without a library call per sample. */
-    static int floorToInt (double x) noexcept
-    {
-        const auto truncated = (int) x;
-        return (double) truncated > x ? truncated - 1 : truncated;
-    }
 };
