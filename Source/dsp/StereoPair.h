@@ -437,10 +437,11 @@ private:
         stage.writeIndex = writeIndex;
     }
 
-    /** Two samples in lanes 0 and 1, zeros above (as loading them leaves the register). */
+    /** Two samples in lanes 0 and 1, zeros above. Through the SSE2 operations themselves: the
+        compiler then knows that loading them already zeroed the lanes above. */
     static Pair pairOf (float sample0, float sample1) noexcept
     {
-        return __builtin_shufflevector (Pair { sample0 }, Pair { sample1 }, 0, 4, -1, -1);
+        return (Pair) _mm_unpacklo_ps (_mm_set_ss (sample0), _mm_set_ss (sample1));
     }
 
     /** Modulation::next on both lanes, the history in locals of the stage loop. */
