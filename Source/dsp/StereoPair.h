@@ -189,7 +189,9 @@ struct FrequencyShifterPair
     A run of samples goes through the cascade stage by stage: each stage takes the whole run
     before the next one starts, with its state in registers. The results are those of running
     sample by sample, because a stage depends only on its own earlier samples and on the stage
-    before it at the same sample. */
+    before it at the same sample. Within a stage two samples go side by side in all four lanes
+    where the reads of the second cannot meet the write of the first, and the LFO leaves out its
+    peak check over a run that cannot reach a peak. */
 struct DiffusionPair
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -200,8 +202,8 @@ struct DiffusionPair
     /** The longest run the block entry points take stage by stage: its values stay on the stack. */
     static constexpr int maximumRun = 64;
 
-    /** One stage of both diffusers. The ring positions of lanes 0 and 1 repeat in lanes 2 and 3,
-        where the reads find their older samples. */
+    /** One stage of both diffusers. The ring positions, lengths and depths of lanes 0 and 1
+        repeat in lanes 2 and 3, for the older samples of a read and for a second sample. */
     struct Stage
     {
         std::array<float*, 2> samples;
@@ -230,8 +232,8 @@ struct DiffusionPair
                 stage.samples[lane] = buffer.data.data();
                 stage.mask[lane] = stage.mask[lane + 2] = (std::uint32_t) buffer.mask;
                 stage.writeIndex[lane] = stage.writeIndex[lane + 2] = (std::uint32_t) buffer.writeIndex;
-                stage.lengthShare[lane] = diffuser.tables->length[i] + diffuser.extraLength;
-                stage.depth[lane] = diffuser.tables->depth[i];
+                stage.lengthShare[lane] = stage.lengthShare[lane + 2] = diffuser.tables->length[i] + diffuser.extraLength;
+                stage.depth[lane] = stage.depth[lane + 2] = diffuser.tables->depth[i];
                 stage.coefficient[lane] = lfo.coefficient;
                 stage.y1[lane] = lfo.y1;
                 stage.y2[lane] = lfo.y2;
@@ -248,7 +250,7 @@ struct DiffusionPair
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
         auto x = make (channel0, channel1);
-        runStages (&x, 1, SettledValues { SampleValues (delayTime, amount, size, modulationFactor) });
+        runStages (&x, 1, SettledValues (SampleValues (delayTime, amount, size, modulationFactor)));
         x = flushSubnormals (x);
         channel0 = x[0];
         channel1 = x[1];
@@ -259,7 +261,7 @@ struct DiffusionPair
         may equal channel0 (its second result is written last). Audio thread, no allocation. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        const SettledValues values { SampleValues (delayTime, amount, size, modulationFactor) };
+        const SettledValues values (SampleValues (delayTime, amount, size, modulationFactor));
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int, int length)
             { runStages (x, length, values); });
     }
@@ -276,7 +278,7 @@ struct DiffusionPair
                 for (int n = 0; n < length; ++n)
                     values[(size_t) n] = SampleValues (delayTime[start + n], amount[start + n], size[start + n], modulationFactor[start + n]);
 
-                runStages (x, length, GlidingValues { values.data() }); });
+                runStages (x, length, GlidingValues (values.data(), length)); });
     }
 
     void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) const noexcept
@@ -323,17 +325,54 @@ private:
     /** The same values for every sample of a run. */
     struct SettledValues
     {
+        explicit SettledValues (const SampleValues& settled) noexcept
+            : values (settled)
+            , lowestScale (settled.lengthScale[0])
+            , highestScale (settled.lengthScale[0])
+            , largestSize (std::abs (settled.sizeShare[0]))
+        {
+        }
+
         const SampleValues& operator[] (int) const noexcept { return values; }
+        const SampleValues& twoAt (int) const noexcept { return values; }
 
         SampleValues values;
+        float lowestScale, highestScale, largestSize;
     };
 
-    /** Each sample's own values, derived once for all the stages. */
+    /** Each sample's own values, derived once for all the stages, with their extremes. */
     struct GlidingValues
     {
+        GlidingValues (const SampleValues* runValues, int numSamples) noexcept
+            : values (runValues)
+            , lowestScale (runValues[0].lengthScale[0])
+            , highestScale (lowestScale)
+            , largestSize (0.0f)
+        {
+            for (int n = 0; n < numSamples; ++n)
+            {
+                lowestScale = std::min (lowestScale, values[n].lengthScale[0]);
+                highestScale = std::max (highestScale, values[n].lengthScale[0]);
+                largestSize = std::max (largestSize, std::abs (values[n].sizeShare[0]));
+            }
+        }
+
         const SampleValues& operator[] (int n) const noexcept { return values[n]; }
 
+        /** Sample n in lanes 0 and 1, sample n + 1 in lanes 2 and 3. */
+        SampleValues twoAt (int n) const noexcept
+        {
+            const auto& first = values[n];
+            const auto& second = values[n + 1];
+            SampleValues both;
+            both.lengthScale = __builtin_shufflevector (first.lengthScale, second.lengthScale, 0, 1, 4, 5);
+            both.sizeShare = __builtin_shufflevector (first.sizeShare, second.sizeShare, 0, 1, 4, 5);
+            both.gain = __builtin_shufflevector (first.gain, second.gain, 0, 1, 4, 5);
+            return both;
+        }
+
         const SampleValues* values;
+        float lowestScale, highestScale, largestSize;
     };
 
     /** Both channels' samples paired in runs of at most maximumRun, each run through
@@ -373,75 +412,17 @@ private:
         }
     }
 
-    /** One stage over a run, its state in locals: neither the samples nor the stage buffers
-        can alias a local, so nothing is reloaded after the stores. Without mayPeak the LFO
-        skips its peak check, which staysBelowPeaks has ruled out for the run. */
-    template <bool mayPeak, typename Values>
-    static void runStage (Stage& stage, Pair* x, int numSamples, Values values) noexcept
-    {
-        StageLfo lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 };
-        auto value = stage.value, previous = stage.previous;
-        auto writeIndex = stage.writeIndex;
-        const auto mask = stage.mask;
-        const auto lengthShare = stage.lengthShare, depth = stage.depth;
-        float* const samples0 = stage.samples[0];
-        float* const samples1 = stage.samples[1];
-
-#pragma GCC unroll 2
-        for (int n = 0; n < numSamples; ++n)
-        {
-            const auto& sample = values[n];
-
-            Pair lfoValue;
-
-            if constexpr (mayPeak)
-            {
-                previous = value;
-                value = lfoValue = lfo.next();
-            }
-            else
-            {
-                lfoValue = lfo.step();
-            }
-
-            const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValue * sample.sizeShare);
-
-            // CircularBuffer::readFrom on both lanes.
-            const auto whole = __builtin_convertvector(length, Mask);
-            const auto fraction = length - __builtin_convertvector(whole, Pair);
-            // Lanes 0 and 1 read the newer samples of both channels, lanes 2 and 3 the older ones.
-            const auto positions = (writeIndex - Ring { 1, 1, 2, 2 } - (Ring) __builtin_shufflevector (whole, whole, 0, 1, 0, 1)) & mask;
-            const auto newer = pairOf (samples0[positions[0]], samples1[positions[1]]);
-            const auto older = pairOf (samples0[positions[2]], samples1[positions[3]]);
-            const auto delayed = (1.0f - fraction) * newer + fraction * older;
-
-            const auto v = x[n] + sample.gain * delayed;
-            x[n] = delayed - sample.gain * v;
-            const auto stored = flushSubnormals (v);
-            samples0[writeIndex[0]] = stored[0];
-            samples1[writeIndex[1]] = stored[1];
-            writeIndex = (writeIndex + 1) & mask;
-        }
-
-        if constexpr (!mayPeak)
-        {
-            // Without a peak the history holds the last two outputs.
-            value = StageLfo::toPair (lfo.y1);
-            previous = StageLfo::toPair (lfo.y2);
-        }
-
-        stage.y1 = lfo.y1;
-        stage.y2 = lfo.y2;
-        stage.value = value;
-        stage.previous = previous;
-        stage.writeIndex = writeIndex;
-    }
-
     /** Two samples in lanes 0 and 1, zeros above. Through the SSE2 operations themselves: the
         compiler then knows that loading them already zeroed the lanes above. */
     static Pair pairOf (float sample0, float sample1) noexcept
     {
         return (Pair) _mm_unpacklo_ps (_mm_set_ss (sample0), _mm_set_ss (sample1));
+    }
+
+    /** Four samples in the lanes in order. */
+    static Pair quadOf (float sample0, float sample1, float sample2, float sample3) noexcept
+    {
+        return __builtin_shufflevector (pairOf (sample0, sample1), pairOf (sample2, sample3), 0, 1, 4, 5);
     }
 
     /** Modulation::next on both lanes, the history in locals of the stage loop. */
@@ -517,6 +498,170 @@ private:
 
         static constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
         Doubles coefficient, cosOmega, y1, y2;
+    };
+
+    /** One stage over a run. Without mayPeak the LFO skips its peak check, which
+        staysBelowPeaks has ruled out for the run, and where the reads stay clear of the writes
+        two samples go through side by side. */
+    template <bool mayPeak, typename Values>
+    static void runStage (Stage& stage, Pair* x, int numSamples, Values values) noexcept
+    {
+        StageRun run (stage);
+        int n = 0;
+
+        if constexpr (!mayPeak)
+        {
+            if (StageRun::readsClearOfWrites (stage, values))
+            {
+#pragma GCC unroll 2
+                for (; n + 1 < numSamples; n += 2)
+                    run.processTwo (x + n, values.twoAt (n));
+            }
+        }
+
+#pragma GCC unroll 2
+        for (; n < numSamples; ++n)
+            run.processOne<mayPeak> (x[n], values[n]);
+
+        run.storeTo<mayPeak> (stage);
+    }
+
+    /** A stage's state in locals for a run: neither the samples nor the stage buffers can alias
+        a local, so nothing is reloaded after the stores. */
+    struct StageRun
+    {
+        explicit StageRun (const Stage& stage) noexcept
+            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
+            , value (stage.value)
+            , previous (stage.previous)
+            , writeIndex (stage.writeIndex)
+            , mask (stage.mask)
+            , lengthShare (stage.lengthShare)
+            , depth (stage.depth)
+            , samples0 (stage.samples[0])
+            , samples1 (stage.samples[1])
+        {
+        }
+
+        /** One sample of both channels in lanes 0 and 1. */
+        template <bool mayPeak>
+        void processOne (Pair& x, const SampleValues& sample) noexcept
+        {
+            Pair lfoValue;
+
+            if constexpr (mayPeak)
+            {
+                previous = value;
+                value = lfoValue = lfo.next();
+            }
+            else
+            {
+                lfoValue = lfo.step();
+            }
+
+            const auto length = lengthOf (lfoValue, sample);
+
+            // CircularBuffer::readFrom on both lanes: lanes 0 and 1 read the newer samples of
+            // both channels, lanes 2 and 3 the older ones.
+            const auto whole = __builtin_convertvector(length, Mask);
+            const auto fraction = length - __builtin_convertvector(whole, Pair);
+            const auto positions = (writeIndex - Ring { 1, 1, 2, 2 } - (Ring) __builtin_shufflevector (whole, whole, 0, 1, 0, 1)) & mask;
+            const auto newer = pairOf (samples0[positions[0]], samples1[positions[1]]);
+            const auto older = pairOf (samples0[positions[2]], samples1[positions[3]]);
+            const auto stored = allPass (x, (1.0f - fraction) * newer + fraction * older, sample.gain);
+            samples0[writeIndex[0]] = stored[0];
+            samples1[writeIndex[1]] = stored[1];
+            writeIndex = (writeIndex + 1) & mask;
+        }
+
+        /** Two samples at once, the first in lanes 0 and 1, the second in lanes 2 and 3: both
+            read before either writes, as readsClearOfWrites allows. */
+        void processTwo (Pair* x, const SampleValues& samples) noexcept
+        {
+            const auto first = lfo.step();
+            const auto second = lfo.step();
+            const auto length = lengthOf (__builtin_shufflevector (first, second, 0, 1, 4, 5), samples);
+
+            const auto whole = __builtin_convertvector(length, Mask);
+            const auto fraction = length - __builtin_convertvector(whole, Pair);
+            const auto at = writeIndex + Ring { 0, 0, 1, 1 };
+            const auto newerAt = (at - 1 - (Ring) whole) & mask;
+            const auto olderAt = (at - 2 - (Ring) whole) & mask;
+            const auto newer = quadOf (samples0[newerAt[0]], samples1[newerAt[1]], samples0[newerAt[2]], samples1[newerAt[3]]);
+            const auto older = quadOf (samples0[olderAt[0]], samples1[olderAt[1]], samples0[olderAt[2]], samples1[olderAt[3]]);
+
+            auto both = __builtin_shufflevector (x[0], x[1], 0, 1, 4, 5);
+            const auto stored = allPass (both, (1.0f - fraction) * newer + fraction * older, samples.gain);
+            x[0] = both;
+            // The second sample's lanes into the second element, whose upper lanes are unused.
+            _mm_storeh_pi ((__m64*) &x[1], both);
+
+            const auto writeAt = at & mask;
+            samples0[writeAt[0]] = stored[0];
+            samples1[writeAt[1]] = stored[1];
+            samples0[writeAt[2]] = stored[2];
+            samples1[writeAt[3]] = stored[3];
+            writeIndex = (writeIndex + 2) & mask;
+        }
+
+        /** True when every read of the run lies at least one sample and less than a whole ring
+            behind the write before it, so that it never meets the sample written just before:
+            the lengths of the run lie between the extremes of its values, the LFO within +-1,
+            with a margin for the rounding of the four operations of a length. */
+        template <typename Values>
+        static bool readsClearOfWrites (const Stage& stage, const Values& values) noexcept
+        {
+            // Far above four roundings of 2^-24 each, while the swing is below one half.
+            static constexpr float rounding = 1.0e-5f;
+            static constexpr float largestSwing = 0.5f;
+            const auto swing = magnitude (stage.depth) * values.largestSize;
+            const auto shortest = stage.lengthShare * values.lowestScale * (1.0f - swing) * (1.0f - rounding);
+            const auto longest = stage.lengthShare * values.highestScale * (1.0f + swing) * (1.0f + rounding);
+            const auto ringLength = __builtin_convertvector((Mask) stage.mask, Pair);
+            const auto clear = (stage.lengthShare > 0.0f) & (shortest >= 1.0f) & (longest < ringLength) & (swing < largestSwing);
+            return _mm_movemask_ps ((__m128) clear) == 0xf;
+        }
+
+        template <bool mayPeak>
+        void storeTo (Stage& stage) noexcept
+        {
+            if constexpr (!mayPeak)
+            {
+                // Without a peak the history holds the last two outputs.
+                value = StageLfo::toPair (lfo.y1);
+                previous = StageLfo::toPair (lfo.y2);
+            }
+
+            stage.y1 = lfo.y1;
+            stage.y2 = lfo.y2;
+            stage.value = value;
+            stage.previous = previous;
+            stage.writeIndex = writeIndex;
+        }
+
+        /** The stage length, as Diffusion::processAPFCascaded computes it. */
+        Pair lengthOf (Pair lfoValue, const SampleValues& sample) const noexcept
+        {
+            return lengthShare * sample.lengthScale * (1.0f + depth * lfoValue * sample.sizeShare);
+        }
+
+        /** The all-pass step on x in place; returns what the stage stores. */
+        static Pair allPass (Pair& x, Pair delayed, Pair gain) noexcept
+        {
+            const auto v = x + gain * delayed;
+            x = delayed - gain * v;
+            return flushSubnormals (v);
+        }
+
+        static Pair magnitude (Pair x) noexcept { return (Pair) ((Mask) x & std::numeric_limits<std::int32_t>::max()); }
+
+        StageLfo lfo;
+        Pair value, previous;
+        Ring writeIndex;
+        const Ring mask;
+        const Pair lengthShare, depth;
+        float* const samples0;
+        float* const samples1;
     };
 };
 }
