@@ -511,11 +511,15 @@ private:
 
         if constexpr (!mayPeak)
         {
-            if (StageRun::readsClearOfWrites (stage, values))
+            if (StageRun::readsClearOfWrites (stage, values) && StageRun::sharesItsRing (stage))
             {
+                auto position = stage.writeIndex[0];
+
 #pragma GCC unroll 2
                 for (; n + 1 < numSamples; n += 2)
-                    run.processTwo (x + n, values.twoAt (n));
+                    run.processTwo (x + n, values.twoAt (n), position);
+
+                run.writeIndex = Ring { position, position, position, position };
             }
         }
 
@@ -575,8 +579,9 @@ private:
         }
 
         /** Two samples at once, the first in lanes 0 and 1, the second in lanes 2 and 3: both
-            read before either writes, as readsClearOfWrites allows. */
-        void processTwo (Pair* x, const SampleValues& samples) noexcept
+            read before either writes, as readsClearOfWrites allows. Both channels write at
+            position, as sharesItsRing requires. */
+        void processTwo (Pair* x, const SampleValues& samples, std::uint32_t& position) noexcept
         {
             const auto first = lfo.step();
             const auto second = lfo.step();
@@ -584,7 +589,7 @@ private:
 
             const auto whole = __builtin_convertvector(length, Mask);
             const auto fraction = length - __builtin_convertvector(whole, Pair);
-            const auto at = writeIndex + Ring { 0, 0, 1, 1 };
+            const auto at = Ring { position, position, position + 1, position + 1 };
             const auto newerAt = (at - 1 - (Ring) whole) & mask;
             const auto olderAt = (at - 2 - (Ring) whole) & mask;
             const auto newer = quadOf (samples0[newerAt[0]], samples1[newerAt[1]], samples0[newerAt[2]], samples1[newerAt[3]]);
@@ -596,12 +601,20 @@ private:
             // The second sample's lanes into the second element, whose upper lanes are unused.
             _mm_storeh_pi ((__m64*) &x[1], both);
 
-            const auto writeAt = at & mask;
-            samples0[writeAt[0]] = stored[0];
-            samples1[writeAt[1]] = stored[1];
-            samples0[writeAt[2]] = stored[2];
-            samples1[writeAt[3]] = stored[3];
-            writeIndex = (writeIndex + 2) & mask;
+            const auto ringMask = mask[0];
+            const auto nextPosition = (position + 1) & ringMask;
+            samples0[position] = stored[0];
+            samples1[position] = stored[1];
+            samples0[nextPosition] = stored[2];
+            samples1[nextPosition] = stored[3];
+            position = (position + 2) & ringMask;
+        }
+
+        /** True when both channels' rings have the same size and write position, as they do
+            when both diffusers were reset at one rate and have always run together. */
+        static bool sharesItsRing (const Stage& stage) noexcept
+        {
+            return stage.mask[0] == stage.mask[1] && stage.writeIndex[0] == stage.writeIndex[1];
         }
 
         /** True when every read of the run lies at least one sample and less than a whole ring
