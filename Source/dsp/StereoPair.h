@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
 #include <limits>
@@ -349,11 +350,14 @@ private:
             , highestScale (lowestScale)
             , largestSize (0.0f)
         {
+            // Written so that a NaN, once met, stays: then no bound on the lengths holds.
             for (int n = 0; n < numSamples; ++n)
             {
-                lowestScale = std::min (lowestScale, values[n].lengthScale[0]);
-                highestScale = std::max (highestScale, values[n].lengthScale[0]);
-                largestSize = std::max (largestSize, std::abs (values[n].sizeShare[0]));
+                const auto scale = values[n].lengthScale[0];
+                const auto size = std::abs (values[n].sizeShare[0]);
+                lowestScale = scale < lowestScale || std::isnan (scale) ? scale : lowestScale;
+                highestScale = scale > highestScale || std::isnan (scale) ? scale : highestScale;
+                largestSize = size > largestSize || std::isnan (size) ? size : largestSize;
             }
         }
 
