@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <limits>
 #include <utility>
 
@@ -186,25 +188,37 @@ struct FrequencyShifterPair
     Doubles increment, sine, cosine;
     std::array<float, 2> lastB, direction;
 };
-
 /** The two channels' diffusers of one path, stage by stage side by side: the stage LFOs run two
-    at a time in double precision, the lengths and the all-pass arithmetic in a pair of floats,
-    each lane with the operations of Diffusion::processAPFCascaded in their order. The smoothed
-    values the diffusers read through their pointers are passed in per sample instead. Both
-    diffusers have the same quality, as the engine sets it. */
+    at a time in double precision, the lengths and the all-pass arithmetic in lanes 0 and 1 of a
+    Pair, each lane with the operations of Diffusion::processAPFCascaded in their order. The
+    smoothed values the diffusers read through their pointers are passed in instead. Both
+    diffusers have the same quality, as the engine sets it.
+
+    A run of samples goes through the cascade stage by stage: each stage takes the whole run
+    before the next one starts, with its state in registers. The results are those of running
+    sample by sample, because a stage depends only on its own earlier samples and on the stage
+    before it at the same sample. Within a stage two samples go side by side in all four lanes
+    where the reads of the second cannot meet the write of the first, and the LFO leaves out its
+    peak check over a run that cannot reach a peak. */
 struct DiffusionPair
 {
-    using Floats = float __attribute__ ((vector_size (8)));
     using Doubles = double __attribute__ ((vector_size (16)));
     using DoubleMask = std::int64_t __attribute__ ((vector_size (16)));
+    // Ring positions wrap modulo the power-of-two buffer size, as the one-channel reads do.
+    using Ring = std::uint32_t __attribute__ ((vector_size (16)));
 
+    /** The longest run the block entry points take stage by stage: its values stay on the stack. */
+    static constexpr int maximumRun = 64;
+
+    /** One stage of both diffusers. The ring positions, lengths and depths of lanes 0 and 1
+        repeat in lanes 2 and 3, for the older samples of a read and for a second sample. */
     struct Stage
     {
         std::array<float*, 2> samples;
-        std::array<int, 2> mask, writeIndex;
-        Floats lengthShare, depth;
+        Ring mask, writeIndex;
+        Pair lengthShare, depth;
         Doubles coefficient, y1, y2, cosOmega;
-        Floats value, previous;
+        Pair value, previous;
     };
 
     /** Loads the stages of both diffusers when the block diffuses (active), none otherwise. */
@@ -216,6 +230,7 @@ struct DiffusionPair
         for (size_t i = 0; i < (size_t) numStages; ++i)
         {
             auto& stage = stages[i];
+            stage.lengthShare = stage.depth = stage.value = stage.previous = Pair {};
 
             for (size_t lane = 0; lane < 2; ++lane)
             {
@@ -223,10 +238,10 @@ struct DiffusionPair
                 auto& buffer = diffuser.stages[i];
                 const auto& lfo = diffuser.stageLfos[i];
                 stage.samples[lane] = buffer.data.data();
-                stage.mask[lane] = buffer.mask;
-                stage.writeIndex[lane] = buffer.writeIndex;
-                stage.lengthShare[lane] = diffuser.tables->length[i] + diffuser.extraLength;
-                stage.depth[lane] = diffuser.tables->depth[i];
+                stage.mask[lane] = stage.mask[lane + 2] = (std::uint32_t) buffer.mask;
+                stage.writeIndex[lane] = stage.writeIndex[lane + 2] = (std::uint32_t) buffer.writeIndex;
+                stage.lengthShare[lane] = stage.lengthShare[lane + 2] = diffuser.tables->length[i] + diffuser.extraLength;
+                stage.depth[lane] = stage.depth[lane + 2] = diffuser.tables->depth[i];
                 stage.coefficient[lane] = lfo.coefficient;
                 stage.y1[lane] = lfo.y1;
                 stage.y2[lane] = lfo.y2;
@@ -238,35 +253,40 @@ struct DiffusionPair
         }
     }
 
-    /** Diffusion::processAPFCascaded on both channels, in place. Out of line: the sample loop
-        keeps its registers for the stages every block runs. */
+    /** Diffusion::processAPFCascaded on both channels, one sample in place. Out of line: the
+        sample loop keeps its registers for the stages every block runs. */
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        const auto sizeShare = size;
-        const auto lengthScale = delayTime * sizeShare * modulationFactor;
-        const auto gain = Diffusion::maximumGain * amount;
-        auto x = Floats { channel0, channel1 };
-
-        for (size_t i = 0; i < (size_t) numStages; ++i)
-        {
-            auto& stage = stages[i];
-            const auto lfo = nextLfo (stage);
-            const auto length = stage.lengthShare * lengthScale * (1.0f + stage.depth * lfo * sizeShare);
-            const auto delayed = Floats { read (stage, 0, length[0]), read (stage, 1, length[1]) };
-            const auto v = x + gain * delayed;
-            x = delayed - gain * v;
-            const auto stored = flush (v);
-
-            for (size_t lane = 0; lane < 2; ++lane)
-            {
-                stage.samples[lane][stage.writeIndex[lane]] = stored[lane];
-                stage.writeIndex[lane] = (stage.writeIndex[lane] + 1) & stage.mask[lane];
-            }
-        }
-
-        x = flush (x);
+        auto x = make (channel0, channel1);
+        runStages (&x, 1, SettledValues (SampleValues (delayTime, amount, size, modulationFactor)));
+        x = flushSubnormals (x);
         channel0 = x[0];
         channel1 = x[1];
+    }
+
+    /** numSamples samples of both channels in place while the smoothed values stand still: the
+        results of the per-sample process called numSamples times with these values. channel1
+        may equal channel0 (its second result is written last). Audio thread, no allocation. */
+    __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
+    {
+        const SettledValues values (SampleValues (delayTime, amount, size, modulationFactor));
+        processRuns (channel0, channel1, numSamples, [&] (Pair* x, int, int length)
+            { runStages (x, length, values); });
+    }
+
+    /** The same with the smoothed values given per sample (numSamples of each), as they glide:
+        the results of the per-sample process called with delayTime[i], amount[i], size[i] and
+        modulationFactor[i] for each sample i. */
+    __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, const float* delayTime, const float* amount, const float* size, const float* modulationFactor) noexcept
+    {
+        processRuns (channel0, channel1, numSamples, [&] (Pair* x, int start, int length)
+            {
+                std::array<SampleValues, maximumRun> values;
+
+                for (int n = 0; n < length; ++n)
+                    values[(size_t) n] = SampleValues (delayTime[start + n], amount[start + n], size[start + n], modulationFactor[start + n]);
+
+                runStages (x, length, GlidingValues (values.data(), length)); });
     }
 
     void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) const noexcept
@@ -281,7 +301,7 @@ struct DiffusionPair
             {
                 auto& diffuser = *diffusers[lane];
                 auto& lfo = diffuser.stageLfos[i];
-                diffuser.stages[i].writeIndex = stage.writeIndex[lane];
+                diffuser.stages[i].writeIndex = (int) stage.writeIndex[lane];
                 lfo.y1 = stage.y1[lane];
                 lfo.y2 = stage.y2[lane];
                 lfo.value = stage.value[lane];
@@ -294,37 +314,378 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
-    /** Modulation::next on both lanes. At a peak the output is 1 or -1 with the sign of the
-        overshoot and the history restarts at cosOmega with that sign, so both follow from the
-        sign bit; a NaN is no peak, as in the comparisons of the one-channel code. */
-    static Floats nextLfo (Stage& stage) noexcept
+    /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
+        every lane. */
+    struct SampleValues
     {
+        SampleValues() = default;
+
+        SampleValues (float delayTime, float amount, float size, float modulationFactor) noexcept
+            : lengthScale (broadcast (delayTime * size * modulationFactor))
+            , sizeShare (broadcast (size))
+            , gain (broadcast (Diffusion::maximumGain * amount))
+        {
+        }
+
+        Pair lengthScale, sizeShare, gain;
+    };
+
+    /** The same values for every sample of a run. */
+    struct SettledValues
+    {
+        explicit SettledValues (const SampleValues& settled) noexcept
+            : values (settled)
+            , lowestScale (settled.lengthScale[0])
+            , highestScale (settled.lengthScale[0])
+            , largestSize (std::abs (settled.sizeShare[0]))
+        {
+        }
+
+        const SampleValues& operator[] (int) const noexcept { return values; }
+        const SampleValues& twoAt (int) const noexcept { return values; }
+
+        SampleValues values;
+        float lowestScale, highestScale, largestSize;
+    };
+
+    /** Each sample's own values, derived once for all the stages, with their extremes. */
+    struct GlidingValues
+    {
+        GlidingValues (const SampleValues* runValues, int numSamples) noexcept
+            : values (runValues)
+            , lowestScale (runValues[0].lengthScale[0])
+            , highestScale (lowestScale)
+            , largestSize (0.0f)
+        {
+            // Written so that a NaN, once met, stays: then no bound on the lengths holds.
+            for (int n = 0; n < numSamples; ++n)
+            {
+                const auto scale = values[n].lengthScale[0];
+                const auto size = std::abs (values[n].sizeShare[0]);
+                lowestScale = scale < lowestScale || std::isnan (scale) ? scale : lowestScale;
+                highestScale = scale > highestScale || std::isnan (scale) ? scale : highestScale;
+                largestSize = size > largestSize || std::isnan (size) ? size : largestSize;
+            }
+        }
+
+        const SampleValues& operator[] (int n) const noexcept { return values[n]; }
+
+        /** Sample n in lanes 0 and 1, sample n + 1 in lanes 2 and 3. */
+        SampleValues twoAt (int n) const noexcept
+        {
+            const auto& first = values[n];
+            const auto& second = values[n + 1];
+            SampleValues both;
+            both.lengthScale = __builtin_shufflevector (first.lengthScale, second.lengthScale, 0, 1, 4, 5);
+            both.sizeShare = __builtin_shufflevector (first.sizeShare, second.sizeShare, 0, 1, 4, 5);
+            both.gain = __builtin_shufflevector (first.gain, second.gain, 0, 1, 4, 5);
+            return both;
+        }
+
+        const SampleValues* values;
+        float lowestScale, highestScale, largestSize;
+    };
+
+    /** Both channels' samples paired in runs of at most maximumRun, each run through
+        runStagesOn (x, start, length), the flushed results written back. */
+    template <typename RunStages>
+    static void processRuns (float* channel0, float* channel1, int numSamples, RunStages&& runStagesOn) noexcept
+    {
+        for (int start = 0; start < numSamples; start += maximumRun)
+        {
+            const auto length = std::min (maximumRun, numSamples - start);
+            std::array<Pair, maximumRun> x;
+
+            for (int n = 0; n < length; ++n)
+                x[(size_t) n] = make (channel0[start + n], channel1[start + n]);
+
+            runStagesOn (x.data(), start, length);
+
+            for (int n = 0; n < length; ++n)
+            {
+                const auto y = flushSubnormals (x[(size_t) n]);
+                channel0[start + n] = y[0];
+                channel1[start + n] = y[1];
+            }
+        }
+    }
+
+    template <typename Values>
+    void runStages (Pair* x, int numSamples, Values values) noexcept
+    {
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            // A single sample checks its step rather than bound a run.
+            if (numSamples > 1 && StageLfo::staysBelowPeaks (stages[i], numSamples))
+                runStage<false> (stages[i], x, numSamples, values);
+            else
+                runStage<true> (stages[i], x, numSamples, values);
+        }
+    }
+
+    /** Two samples in lanes 0 and 1, zeros above. Through the SSE2 operations themselves: the
+        compiler then knows that loading them already zeroed the lanes above. */
+    static Pair pairOf (float sample0, float sample1) noexcept
+    {
+        return (Pair) _mm_unpacklo_ps (_mm_set_ss (sample0), _mm_set_ss (sample1));
+    }
+
+    /** Four samples in the lanes in order. */
+    static Pair quadOf (float sample0, float sample1, float sample2, float sample3) noexcept
+    {
+        return __builtin_shufflevector (pairOf (sample0, sample1), pairOf (sample2, sample3), 0, 1, 4, 5);
+    }
+
+    /** Modulation::next on both lanes, the history in locals of the stage loop. */
+    struct StageLfo
+    {
+        /** One step without the peak check. */
+        Pair step() noexcept
+        {
+            const auto y = coefficient * y1 - y2;
+            y2 = y1;
+            y1 = y;
+            return toPair (y);
+        }
+
+        Pair next() noexcept
+        {
+            const auto y = coefficient * y1 - y2;
+
+            if (__builtin_expect (_mm_movemask_pd (isPeak (y)) != 0, 0))
+            {
+                restartAtPeak (y);
+            }
+            else
+            {
+                y2 = y1;
+                y1 = y;
+            }
+
+            return toPair (y1);
+        }
+
+        /** True when neither lane can reach a peak within numSteps steps. While |y| < 1 a step
+            changes y by the last change plus at most |2 - coefficient| and its rounding, so
+            after numSteps steps |y| is at most |y1| + numSteps * |y1 - y2|
+            + numSteps * (numSteps + 1) / 2 * (|2 - coefficient| + rounding). */
+        static bool staysBelowPeaks (const Stage& stage, int numSteps) noexcept
+        {
+            // Above the rounding of one step (a few units in the last place of 1)...
+            static constexpr double stepRounding = 1.0e-15;
+            // ...and of this estimate itself, many times over.
+            static constexpr double margin = 1.0e-9;
+            const auto steps = (double) numSteps;
+            const auto bend = magnitude (2.0 - stage.coefficient) + stepRounding;
+            const auto reach = magnitude (stage.y1) + steps * magnitude (stage.y1 - stage.y2) + 0.5 * steps * (steps + 1.0) * bend;
+            // Both lanes below; a NaN anywhere is not.
+            return _mm_movemask_pd ((Doubles) (reach < 1.0 - margin)) == 0x3;
+        }
+
+        /** A peak where the magnitude reaches 1; a NaN is no peak, as in the comparisons of
+            the one-channel code. */
+        static Doubles isPeak (Doubles y) noexcept
+        {
+            return (Doubles) (magnitude (y) >= 1.0);
+        }
+
+        /** At a peak the output is 1 or -1 with the sign of the overshoot and the history
+            restarts at cosOmega with that sign, so both follow from the sign bit; a lane
+            without a peak moves on as usual. */
+        void restartAtPeak (Doubles y) noexcept
+        {
+            const auto peak = (DoubleMask) isPeak (y);
+            const auto sign = (DoubleMask) y & signBit;
+            const auto unit = (DoubleMask) Doubles { 1.0, 1.0 } | sign;
+            const auto restart = (DoubleMask) cosOmega ^ sign;
+            y2 = (Doubles) ((peak & restart) | (~peak & (DoubleMask) y1));
+            y1 = (Doubles) ((peak & unit) | (~peak & (DoubleMask) y));
+        }
+
+        static Doubles magnitude (Doubles x) noexcept { return (Doubles) ((DoubleMask) x & ~signBit); }
+
+        /** (float) of both lanes into lanes 0 and 1, zeros above. */
+        static Pair toPair (Doubles x) noexcept { return (Pair) _mm_cvtpd_ps (x); }
+
         static constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
-        const auto y = stage.coefficient * stage.y1 - stage.y2;
-        const auto sign = (DoubleMask) y & signBit;
-        const auto peak = (Doubles) ((DoubleMask) y & ~signBit) >= Doubles { 1.0, 1.0 };
-        const auto unit = (DoubleMask) Doubles { 1.0, 1.0 } | sign;
-        const auto restart = (DoubleMask) stage.cosOmega ^ sign;
-        stage.y2 = (Doubles) ((peak & restart) | (~peak & (DoubleMask) stage.y1));
-        stage.y1 = (Doubles) ((peak & unit) | (~peak & (DoubleMask) y));
-        stage.previous = stage.value;
-        stage.value = __builtin_convertvector(stage.y1, Floats);
-        return stage.value;
+        Doubles coefficient, cosOmega, y1, y2;
+    };
+
+    /** One stage over a run. Without mayPeak the LFO skips its peak check, which
+        staysBelowPeaks has ruled out for the run, and where the reads stay clear of the writes
+        two samples go through side by side. */
+    template <bool mayPeak, typename Values>
+    static void runStage (Stage& stage, Pair* x, int numSamples, Values values) noexcept
+    {
+        StageRun run (stage);
+        int n = 0;
+
+        if constexpr (!mayPeak)
+        {
+            if (StageRun::readsClearOfWrites (stage, values) && StageRun::sharesItsRing (stage))
+            {
+                auto position = stage.writeIndex[0];
+
+#pragma GCC unroll 2
+                for (; n + 1 < numSamples; n += 2)
+                    run.processTwo (x + n, values.twoAt (n), position);
+
+                run.writeIndex = Ring { position, position, position, position };
+            }
+        }
+
+#pragma GCC unroll 2
+        for (; n < numSamples; ++n)
+            run.processOne<mayPeak> (x[n], values[n]);
+
+        run.storeTo<mayPeak> (stage);
     }
 
-    /** CircularBuffer::read of one lane's stage. */
-    static float read (const Stage& stage, size_t lane, float delayInSamples) noexcept
+    /** A stage's state in locals for a run: neither the samples nor the stage buffers can alias
+        a local, so nothing is reloaded after the stores. */
+    struct StageRun
     {
-        return CV::CircularBuffer<float>::readFrom (stage.samples[lane], stage.mask[lane], stage.writeIndex[lane], delayInSamples);
-    }
+        explicit StageRun (const Stage& stage) noexcept
+            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
+            , value (stage.value)
+            , previous (stage.previous)
+            , writeIndex (stage.writeIndex)
+            , mask (stage.mask)
+            , lengthShare (stage.lengthShare)
+            , depth (stage.depth)
+            , samples0 (stage.samples[0])
+            , samples1 (stage.samples[1])
+        {
+        }
 
-    /** Diffusion's flush of values below the smallest normal float, on both lanes. */
-    static Floats flush (Floats x) noexcept
-    {
-        using FloatMask = std::int32_t __attribute__ ((vector_size (8)));
-        static constexpr std::int32_t magnitudeBits = 0x7fffffff;
-        const auto magnitude = (Floats) ((FloatMask) x & magnitudeBits);
-        return magnitude < std::numeric_limits<float>::min() ? Floats {} : x;
-    }
+        /** One sample of both channels in lanes 0 and 1. */
+        template <bool mayPeak>
+        void processOne (Pair& x, const SampleValues& sample) noexcept
+        {
+            Pair lfoValue;
+
+            if constexpr (mayPeak)
+            {
+                previous = value;
+                value = lfoValue = lfo.next();
+            }
+            else
+            {
+                lfoValue = lfo.step();
+            }
+
+            const auto length = lengthOf (lfoValue, sample);
+
+            // CircularBuffer::readFrom on both lanes: lanes 0 and 1 read the newer samples of
+            // both channels, lanes 2 and 3 the older ones.
+            const auto whole = __builtin_convertvector(length, Mask);
+            const auto fraction = length - __builtin_convertvector(whole, Pair);
+            const auto positions = (writeIndex - Ring { 1, 1, 2, 2 } - (Ring) __builtin_shufflevector (whole, whole, 0, 1, 0, 1)) & mask;
+            const auto newer = pairOf (samples0[positions[0]], samples1[positions[1]]);
+            const auto older = pairOf (samples0[positions[2]], samples1[positions[3]]);
+            const auto stored = allPass (x, (1.0f - fraction) * newer + fraction * older, sample.gain);
+            samples0[writeIndex[0]] = stored[0];
+            samples1[writeIndex[1]] = stored[1];
+            writeIndex = (writeIndex + 1) & mask;
+        }
+
+        /** Two samples at once, the first in lanes 0 and 1, the second in lanes 2 and 3: both
+            read before either writes, as readsClearOfWrites allows. Both channels write at
+            position, as sharesItsRing requires. */
+        void processTwo (Pair* x, const SampleValues& samples, std::uint32_t& position) noexcept
+        {
+            const auto first = lfo.step();
+            const auto second = lfo.step();
+            const auto length = lengthOf (__builtin_shufflevector (first, second, 0, 1, 4, 5), samples);
+
+            const auto whole = __builtin_convertvector(length, Mask);
+            const auto fraction = length - __builtin_convertvector(whole, Pair);
+            const auto at = Ring { position, position, position + 1, position + 1 };
+            const auto newerAt = (at - 1 - (Ring) whole) & mask;
+            const auto olderAt = (at - 2 - (Ring) whole) & mask;
+            const auto newer = quadOf (samples0[newerAt[0]], samples1[newerAt[1]], samples0[newerAt[2]], samples1[newerAt[3]]);
+            const auto older = quadOf (samples0[olderAt[0]], samples1[olderAt[1]], samples0[olderAt[2]], samples1[olderAt[3]]);
+
+            auto both = __builtin_shufflevector (x[0], x[1], 0, 1, 4, 5);
+            const auto stored = allPass (both, (1.0f - fraction) * newer + fraction * older, samples.gain);
+            x[0] = both;
+            // The second sample's lanes into the second element, whose upper lanes are unused.
+            _mm_storeh_pi ((__m64*) &x[1], both);
+
+            const auto ringMask = mask[0];
+            const auto nextPosition = (position + 1) & ringMask;
+            samples0[position] = stored[0];
+            samples1[position] = stored[1];
+            samples0[nextPosition] = stored[2];
+            samples1[nextPosition] = stored[3];
+            position = (position + 2) & ringMask;
+        }
+
+        /** True when both channels' rings have the same size and write position, as they do
+            when both diffusers were reset at one rate and have always run together. */
+        static bool sharesItsRing (const Stage& stage) noexcept
+        {
+            return stage.mask[0] == stage.mask[1] && stage.writeIndex[0] == stage.writeIndex[1];
+        }
+
+        /** True when every read of the run lies at least one sample and less than a whole ring
+            behind the write before it, so that it never meets the sample written just before:
+            the lengths of the run lie between the extremes of its values, the LFO within +-1,
+            with a margin for the rounding of the four operations of a length. */
+        template <typename Values>
+        static bool readsClearOfWrites (const Stage& stage, const Values& values) noexcept
+        {
+            // Far above four roundings of 2^-24 each, while the swing is below one half.
+            static constexpr float rounding = 1.0e-5f;
+            static constexpr float largestSwing = 0.5f;
+            const auto swing = magnitude (stage.depth) * values.largestSize;
+            const auto shortest = stage.lengthShare * values.lowestScale * (1.0f - swing) * (1.0f - rounding);
+            const auto longest = stage.lengthShare * values.highestScale * (1.0f + swing) * (1.0f + rounding);
+            const auto ringLength = __builtin_convertvector((Mask) stage.mask, Pair);
+            const auto clear = (stage.lengthShare > 0.0f) & (shortest >= 1.0f) & (longest < ringLength) & (swing < largestSwing);
+            return _mm_movemask_ps ((__m128) clear) == 0xf;
+        }
+
+        template <bool mayPeak>
+        void storeTo (Stage& stage) noexcept
+        {
+            if constexpr (!mayPeak)
+            {
+                // Without a peak the history holds the last two outputs.
+                value = StageLfo::toPair (lfo.y1);
+                previous = StageLfo::toPair (lfo.y2);
+            }
+
+            stage.y1 = lfo.y1;
+            stage.y2 = lfo.y2;
+            stage.value = value;
+            stage.previous = previous;
+            stage.writeIndex = writeIndex;
+        }
+
+        /** The stage length, as Diffusion::processAPFCascaded computes it. */
+        Pair lengthOf (Pair lfoValue, const SampleValues& sample) const noexcept
+        {
+            return lengthShare * sample.lengthScale * (1.0f + depth * lfoValue * sample.sizeShare);
+        }
+
+        /** The all-pass step on x in place; returns what the stage stores. */
+        static Pair allPass (Pair& x, Pair delayed, Pair gain) noexcept
+        {
+            const auto v = x + gain * delayed;
+            x = delayed - gain * v;
+            return flushSubnormals (v);
+        }
+
+        static Pair magnitude (Pair x) noexcept { return (Pair) ((Mask) x & std::numeric_limits<std::int32_t>::max()); }
+
+        StageLfo lfo;
+        Pair value, previous;
+        Ring writeIndex;
+        const Ring mask;
+        const Pair lengthShare, depth;
+        float* const samples0;
+        float* const samples1;
+    };
 };
 }

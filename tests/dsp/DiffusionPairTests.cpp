@@ -1,0 +1,198 @@
+#include "StereoPair.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A low rate brings the stage LFOs to their peaks within a short test.
+constexpr float sampleRate = 8000.0f;
+// Longer than any stage buffer at this rate: the reads of a single stage wrap around its ring.
+constexpr float longestDelay = 40000.0f;
+constexpr int numSamples = 40000;
+// Odd lengths, runs longer than the pair's own runs, single samples and an empty block.
+constexpr int blockLengths[] = { 1, 7, 64, 0, 65, 300, 2, 129 };
+
+/** The ways the engine can drive the pair. */
+enum class Path
+{
+    perSample,
+    settledBlocks,
+    glidingBlocks
+};
+
+/** The smoothed values of every sample: they glide in some blocks and stand still in others. */
+struct Values
+{
+    std::vector<float> delayTime, amount, size, modulationFactor;
+
+    explicit Values (bool glideWithinBlocks)
+    {
+        int start = 0;
+
+        for (int block = 0; start < numSamples; ++block)
+        {
+            const auto length = std::min (blockLengths[(size_t) block % std::size (blockLengths)], numSamples - start);
+            const auto gliding = glideWithinBlocks && block % 3 != 0;
+
+            for (int n = start; n < start + length; ++n)
+            {
+                const auto t = (float) (gliding ? n : start);
+                delayTime.push_back (t < 0.5f * numSamples ? 2000.0f + 1500.0f * std::sin (0.0003f * t) : longestDelay);
+                amount.push_back (0.5f + 0.5f * std::sin (0.0011f * t));
+                size.push_back (0.5f + 0.5f * std::sin (0.0007f * t));
+                modulationFactor.push_back (1.0f + 0.0025f * std::sin (0.01f * t));
+            }
+
+            start += length;
+        }
+    }
+};
+
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& samples)
+{
+    std::vector<std::uint32_t> bits (samples.size());
+    std::memcpy (bits.data(), samples.data(), samples.size() * sizeof (float));
+    return bits;
+}
+
+/** Both channels' diffusers, bound to values the test sets per sample. */
+struct DiffuserPair
+{
+    explicit DiffuserPair (int quality)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            diffusers[(size_t) side].reset (sampleRate, side, &delayTime, &amount, &size, &modulationFactor);
+            diffusers[(size_t) side].setQuality (quality);
+        }
+    }
+
+    float delayTime = 0.0f, amount = 0.0f, size = 0.0f, modulationFactor = 0.0f;
+    std::array<Diffusion, 2> diffusers;
+};
+
+/** The one-channel diffusers, sample by sample: the reference. */
+std::array<std::vector<float>, 2> referenceRun (DiffuserPair& reference, const std::array<std::vector<float>, 2>& input, const Values& values)
+{
+    auto output = input;
+
+    for (size_t n = 0; n < (size_t) numSamples; ++n)
+    {
+        reference.delayTime = values.delayTime[n];
+        reference.amount = values.amount[n];
+        reference.size = values.size[n];
+        reference.modulationFactor = values.modulationFactor[n];
+
+        for (size_t channel = 0; channel < 2; ++channel)
+            output[channel][n] = reference.diffusers[channel].processAPFCascaded (input[channel][n]);
+    }
+
+    return output;
+}
+
+/** The stereo pair over the engine's blocks, loaded and stored per block as the engine does. */
+std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::array<std::vector<float>, 2>& input, const Values& values, Path path)
+{
+    auto output = input;
+    int start = 0;
+
+    for (int block = 0; start < numSamples; ++block)
+    {
+        const auto length = std::min (blockLengths[(size_t) block % std::size (blockLengths)], numSamples - start);
+        const auto n = (size_t) start;
+        auto* channel0 = output[0].data() + start;
+        auto* channel1 = output[1].data() + start;
+        StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true);
+
+        if (path == Path::perSample)
+        {
+            for (size_t i = n; i < n + (size_t) length; ++i)
+                pair.process (output[0][i], output[1][i], values.delayTime[i], values.amount[i], values.size[i], values.modulationFactor[i]);
+        }
+        else if (path == Path::settledBlocks)
+        {
+            // Settled blocks only: the values of the block's first sample hold for all of it.
+            pair.process (channel0, channel1, length, values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]);
+        }
+        else
+        {
+            pair.process (channel0, channel1, length, values.delayTime.data() + n, values.amount.data() + n, values.size.data() + n, values.modulationFactor.data() + n);
+        }
+
+        pair.storeTo (tested.diffusers[0], tested.diffusers[1]);
+        start += length;
+    }
+
+    return output;
+}
+
+struct PairCase
+{
+    int quality;
+    Path path;
+};
+
+std::string caseName (const ::testing::TestParamInfo<PairCase>& info)
+{
+    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks" };
+    return "Quality" + std::to_string (info.param.quality) + pathNames[(size_t) info.param.path];
+}
+
+class StereoDiffusion : public ::testing::TestWithParam<PairCase>
+{
+};
+}
+
+TEST_P (StereoDiffusion, MatchesTwoOneChannelDiffusersToTheBit)
+{
+    const auto [quality, path] = GetParam();
+    const Values values (path != Path::settledBlocks);
+    juce::Random random (quality);
+    std::array<std::vector<float>, 2> input;
+
+    for (auto& channel : input)
+        for (int n = 0; n < numSamples; ++n)
+            channel.push_back (n < numSamples * 3 / 4 ? random.nextFloat() - 0.5f : 0.0f);
+
+    DiffuserPair reference (quality), tested (quality);
+    const auto expected = referenceRun (reference, input, values);
+    const auto actual = pairRun (tested, input, values, path);
+
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (bitsOf (actual[channel]), bitsOf (expected[channel])) << "channel " << channel;
+
+        // The state the next block starts from, the LFOs' direction included.
+        const auto& want = reference.diffusers[channel];
+        const auto& got = tested.diffusers[channel];
+
+        for (size_t stage = 0; stage < (size_t) quality; ++stage)
+        {
+            EXPECT_EQ (got.stages[stage].writeIndex, want.stages[stage].writeIndex) << "stage " << stage;
+            EXPECT_EQ (got.stages[stage].data, want.stages[stage].data) << "stage " << stage;
+            EXPECT_EQ (got.stageLfos[stage].y1, want.stageLfos[stage].y1) << "stage " << stage;
+            EXPECT_EQ (got.stageLfos[stage].y2, want.stageLfos[stage].y2) << "stage " << stage;
+            EXPECT_EQ (got.stageLfos[stage].value, want.stageLfos[stage].value) << "stage " << stage;
+            EXPECT_EQ (got.stageLfos[stage].rising, want.stageLfos[stage].rising) << "stage " << stage;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (QualitiesAndPaths,
+    StereoDiffusion,
+    ::testing::Values (PairCase { 1, Path::perSample },
+        PairCase { 1, Path::settledBlocks },
+        PairCase { 1, Path::glidingBlocks },
+        PairCase { 4, Path::perSample },
+        PairCase { 5, Path::settledBlocks },
+        PairCase { 6, Path::glidingBlocks },
+        PairCase { 8, Path::perSample },
+        PairCase { 8, Path::settledBlocks },
+        PairCase { 8, Path::glidingBlocks }),
+    caseName);
