@@ -676,7 +676,6 @@ private:
         only on its own state and the previous stage's output of the same sample. */
     void runStagesBetween (int start, int end) noexcept
     {
-        const auto at = smoothedValues();
         auto& delayed = buffers.delayed;
         auto& reversedPath = buffers.reversed;
 
@@ -725,19 +724,38 @@ private:
 
         if (flags.diffusionOn)
         {
-            const auto diffuseWith = [&] (StereoPair::DiffusionPair& pair)
-            {
-                return [&] (float& a, float& b, int i)
-                { pair.process (a, b, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
-            };
-
-            eachSample (diffuseWith (diffusers), delayed);
+            diffuse (diffusers, delayed, start, end);
 
             if (modes.anyReverse)
-                eachSample (diffuseWith (reverseDiffusers), reversedPath);
+                diffuse (reverseDiffusers, reversedPath, start, end);
         }
 
         reversed = { reversedPath[0][(size_t) end - 1], reversedPath[1][(size_t) end - 1] };
+    }
+
+    /** A diffuser pair over [start, end) of a signal: with the block's constants while nothing
+        glides and the LFO rests (its factor is then exactly 1), otherwise sample by sample. */
+    void diffuse (StereoPair::DiffusionPair& pair, StereoChunk& signal, int start, int end) noexcept
+    {
+        auto* first = signal[0].data() + start;
+        auto* second = signal[1].data() + start;
+        const auto count = end - start;
+
+        if (!gliding && lfoAtRest)
+        {
+            pair.process (first, second, count, value[delayTime], value[diffusionAmount], value[diffusionSize], 1.0f);
+            return;
+        }
+
+        // Settled values the per-sample form reads from arrays like glided ones.
+        if constexpr (!gliding)
+            for (const auto which : { delayTime, diffusionAmount, diffusionSize })
+                std::fill (buffers.glide[which].begin() + start, buffers.glide[which].begin() + end, value[which]);
+
+        const auto from = [start] (const ChunkArray& values)
+        { return values.data() + start; };
+
+        pair.process (first, second, count, from (buffers.glide[delayTime]), from (buffers.glide[diffusionAmount]), from (buffers.glide[diffusionSize]), from (buffers.modulation));
     }
 
     /** The same work sample by sample, read to write: for runs too short for passes, and for the
