@@ -556,8 +556,16 @@ private:
         if (lfoAtRest)
             modulation = 1.0f;
 
-        if (constantRead && !modes.anyReverse && !flags.diffusionOn)
+        if (constantRead)
+        {
+            if (flags.diffusionOn)
+                std::fill_n (buffers.modulation.begin(), length, modulation);
+
+            if (modes.anyReverse)
+                playReversedSteadily (length);
+
             return;
+        }
 
         const auto at = smoothedValues();
         const auto localFlags = flags;
@@ -621,6 +629,22 @@ private:
         chaos = cursor;
         modulation = currentModulation;
         spread = shares;
+    }
+
+    /** The reverse buffers while their delay and offset stay as they are. */
+    void playReversedSteadily (int length) noexcept
+    {
+        static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
+        const auto delay = value[delayTime];
+        const auto offset = (1.0f - unmodulated) * delay - noTapeOffset - chaos.chaosCursor;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& buffer = engine.channels[c].reverseBuffer;
+            auto cursor = buffer.cursor();
+            cursor.play (buffers.input[c].data(), buffers.reversed[c].data(), length, delay, offset - spread.haas[c], flags.echoOffset);
+            buffer.moveTo (cursor);
+        }
     }
 
     /** Where the run that starts at runStart must end so that none of its reads reaches a

@@ -27,27 +27,104 @@ public:
             writePosition = (writePosition + 1) & mask;
         }
 
+        /** What a read derives from its delay, offset and echo offset. */
+        struct Segment
+        {
+            Segment (const Cursor& cursor, float delay, float offset, float echoOffset) noexcept
+                : delayTime (delay)
+                , length (delay - 1.0f)
+                , fade (std::max (cursor.minFade, std::min (length * 0.5f, cursor.maxFade)))
+                , fadeOutStart (length - fade)
+                , offsetMagnitude (std::abs ((double) offset))
+                , echoStart ((int) (delay * echoOffset))
+            {
+            }
+
+            /** An offset of whole samples puts every read on a sample: no interpolation. */
+            bool hasWholeOffset() const noexcept
+            {
+                static constexpr double largestWholeOffset = 16777216.0; // 2^24: exact in a float and an int
+                return offsetMagnitude <= largestWholeOffset && offsetMagnitude == (double) (int) offsetMagnitude;
+            }
+
+            float delayTime, length, fade, fadeOutStart;
+            double offsetMagnitude;
+            int echoStart;
+        };
+
         /** Plays the next reversed sample, for a delay D > 1 samples. `offset` moves the read
             position (modulation, tape, chaos), `echoOffset` (0..1) moves the start of each
             segment back by that share of D. */
         float read (float delayTime, float offset, float echoOffset) noexcept
         {
-            const auto segmentLength = delayTime - 1.0f;
-            const auto gain = windowGain (segmentLength);
+            return read<false> (Segment (*this, delayTime, offset, echoOffset));
+        }
 
-            // Interpolate from the floor so that negative fractional positions interpolate too.
-            const auto position = (double) readPosition - std::abs ((double) offset);
-            const auto index = floorToInt (position);
-            const auto fraction = (float) (position - (double) index);
+        /** write() then, for a delay above one sample, read() for each sample of a run at one
+            delay and offset; without a read the output keeps its values. */
+        void play (const float* input, float* output, int numSamples, float delayTime, float offset, float echoOffset) noexcept
+        {
+            const Segment segment (*this, delayTime, offset, echoOffset);
+
+            if (!(delayTime > 1.0f))
+            {
+                for (auto i = 0; i < numSamples; ++i)
+                    write (input[i]);
+            }
+            else if (segment.hasWholeOffset())
+            {
+                playRun<true> (input, output, numSamples, segment);
+            }
+            else
+            {
+                playRun<false> (input, output, numSamples, segment);
+            }
+        }
+
+        float* samples;
+        int mask, readPosition, writePosition, segmentCounter;
+        float maxFade, minFade;
+
+    private:
+        template <bool wholeOffset>
+        void playRun (const float* input, float* output, int numSamples, const Segment& segment) noexcept
+        {
+            for (auto i = 0; i < numSamples; ++i)
+            {
+                write (input[i]);
+                output[i] = read<wholeOffset> (segment);
+            }
+        }
+
+        template <bool wholeOffset>
+        float read (const Segment& segment) noexcept
+        {
+            const auto gain = windowGain (segment);
+            int index;
+            float fraction;
+
+            if constexpr (wholeOffset)
+            {
+                index = readPosition - (int) segment.offsetMagnitude;
+                fraction = 0.0f;
+            }
+            else
+            {
+                // Interpolate from the floor so that negative fractional positions interpolate too.
+                const auto position = (double) readPosition - segment.offsetMagnitude;
+                index = floorToInt (position);
+                fraction = (float) (position - (double) index);
+            }
+
             const auto older = samples[index & mask];
             const auto newer = samples[(index + 1) & mask];
             const auto y = older + fraction * (newer - older);
 
             --readPosition;
 
-            if ((float) segmentCounter >= segmentLength)
+            if ((float) segmentCounter >= segment.length)
             {
-                readPosition = writePosition - 1 - (int) (delayTime * echoOffset);
+                readPosition = writePosition - 1 - segment.echoStart;
                 segmentCounter = 0;
             }
             else
@@ -58,23 +135,17 @@ public:
             return gain * y;
         }
 
-        float* samples;
-        int mask, readPosition, writePosition, segmentCounter;
-        float maxFade, minFade;
-
-    private:
-        float windowGain (float segmentLength) const noexcept
+        float windowGain (const Segment& segment) const noexcept
         {
-            const auto fade = std::max (minFade, std::min (segmentLength * 0.5f, maxFade));
             const auto counter = (float) segmentCounter;
 
-            if (counter <= fade)
-                return counter / fade;
+            if (counter <= segment.fade)
+                return counter / segment.fade;
 
-            if (counter < segmentLength - fade)
+            if (counter < segment.fadeOutStart)
                 return 1.0f;
 
-            return 1.0f - (counter - (segmentLength - fade)) / fade;
+            return 1.0f - (counter - segment.fadeOutStart) / segment.fade;
         }
 
         /** std::floor for positions within the int range, without a library call per sample. */
