@@ -4,22 +4,8 @@
 
 namespace
 {
-// Rising at half speed plays the echoes an octave down; returning at -2 plays them at triple speed.
-constexpr float risingStep = 0.5f;
-constexpr float returningStep = -2.0f;
 // Share of the chaos period spent rising (2 T of 2.5 T).
 constexpr float risingShare = 2.0f;
-}
-
-void ChaosCursor::step (float targetTime, float delayTime) noexcept
-{
-    if (delayTime <= 1.0f)
-        return;
-
-    chaosCursor += (targetTime > chaosCursor && !chaosReturning) ? risingStep : returningStep;
-
-    if (chaosCursor <= 0.0f || chaosCursor >= targetTime)
-        chaosReturning = chaosCursor > 0.0f;
 }
 
 std::optional<int> ChaosCursor::synchronise (const TransportSnapshot& transport) noexcept

@@ -28,7 +28,16 @@ class ChaosCursor
 {
 public:
     /** Per sample in the chaos modes: T = the delay-time target, D = the smoothed delay. */
-    void step (float targetTime, float delayTime) noexcept;
+    void step (float targetTime, float delayTime) noexcept
+    {
+        if (delayTime <= 1.0f)
+            return;
+
+        chaosCursor += (targetTime > chaosCursor && !chaosReturning) ? risingStep : returningStep;
+
+        if (chaosCursor <= 0.0f || chaosCursor >= targetTime)
+            chaosReturning = chaosCursor > 0.0f;
+    }
 
     /** Per block outside the chaos modes: the next chaos mode starts a cycle from 0. */
     void stop() noexcept { chaosCursor = 0.0f; }
@@ -43,5 +52,9 @@ public:
     bool wasPlaying = false;
 
 private:
+    // Rising at half speed plays the echoes an octave down; returning at -2 plays them at triple speed.
+    static constexpr float risingStep = 0.5f;
+    static constexpr float returningStep = -2.0f;
+
     float cursorForSongPosition (const TransportSnapshot& transport) noexcept;
 };

@@ -191,7 +191,7 @@ private:
     /** What one pass of a chunk hands to the next, per sample. */
     struct PassBuffers
     {
-        StereoChunk dry, input, envelope, readDelay, delayed, reversed, feedback, output;
+        StereoChunk dry, input, envelope, readDelay, reverseOffset, delayed, reversed, feedback, output;
         ChunkArray modulation;
         /** While values glide: each smoothed value per sample, and the input gain before its step. */
         std::array<ChunkArray, numSmoothedValues> glide;

@@ -577,8 +577,6 @@ private:
         auto shares = spread;
         const auto delayTarget = engine.smoothers[delayTime].target;
         const auto latency = engine.pitchLatency;
-        std::array<ReverseBuffer*, 2> reverseBuffers { &engine.channels[0].reverseBuffer, &engine.channels[1].reverseBuffer };
-        std::array<ReverseBuffer::Cursor, 2> reverseCursors { reverseBuffers[0]->cursor(), reverseBuffers[1]->cursor() };
 
         for (auto i = 0; i < length; ++i)
         {
@@ -604,12 +602,7 @@ private:
                 const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
 
                 for (size_t c = 0; c < 2; ++c)
-                {
-                    reverseCursors[c].write (buffers.input[c][(size_t) i]);
-
-                    if (delay > 1.0f)
-                        buffers.reversed[c][(size_t) i] = reverseCursors[c].read (delay, offset - shares.haas[c], localFlags.echoOffset);
-                }
+                    buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
             }
 
             if (!constantRead)
@@ -621,8 +614,23 @@ private:
             }
         }
 
-        for (size_t c = 0; c < 2; ++c)
-            reverseBuffers[c]->moveTo (reverseCursors[c]);
+        if (localModes.anyReverse)
+        {
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto& offsets = buffers.reverseOffset[c];
+                const auto offsetAt = [&offsets] (int i)
+                { return offsets[(size_t) i]; };
+
+                if constexpr (gliding)
+                    playReversed (
+                        c, length, [&at] (int i)
+                        { return at (delayTime, i); },
+                        offsetAt);
+                else
+                    playReversed (c, length, value[delayTime], offsetAt);
+            }
+        }
 
         tapeSource = tapeState;
         lfo = delayLfo;
@@ -639,12 +647,18 @@ private:
         const auto offset = (1.0f - unmodulated) * delay - noTapeOffset - chaos.chaosCursor;
 
         for (size_t c = 0; c < 2; ++c)
-        {
-            auto& buffer = engine.channels[c].reverseBuffer;
-            auto cursor = buffer.cursor();
-            cursor.play (buffers.input[c].data(), buffers.reversed[c].data(), length, delay, offset - spread.haas[c], flags.echoOffset);
-            buffer.moveTo (cursor);
-        }
+            playReversed (c, length, delay, offset - spread.haas[c]);
+    }
+
+    /** A channel's reverse buffer records the chunk's input and plays into the reversed path,
+        with Cursor::play's delay and offset arguments. */
+    template <typename... DelayAndOffset>
+    void playReversed (size_t channel, int length, DelayAndOffset&&... delayAndOffset) noexcept
+    {
+        auto& buffer = engine.channels[channel].reverseBuffer;
+        auto cursor = buffer.cursor();
+        cursor.play (buffers.input[channel].data(), buffers.reversed[channel].data(), length, std::forward<DelayAndOffset> (delayAndOffset)..., flags.echoOffset);
+        buffer.moveTo (cursor);
     }
 
     /** Where the run that starts at runStart must end so that none of its reads reaches a

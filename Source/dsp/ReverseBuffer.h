@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** Reverse playback buffer of one channel: records the input forwards and plays it
@@ -84,6 +85,41 @@ public:
         float* samples;
         int mask, readPosition, writePosition, segmentCounter;
         float maxFade, minFade;
+
+        /** play() with the offset of each sample from offsetAt (i), and the delay from
+            delayAt (i) or, given as a number, the same for every sample. */
+        template <typename DelayAt, typename OffsetAt>
+        void play (const float* input, float* output, int numSamples, DelayAt&& delayAt, OffsetAt&& offsetAt, float echoOffset) noexcept
+        {
+            if constexpr (std::is_floating_point_v<std::decay_t<DelayAt>>)
+            {
+                if (!(delayAt > 1.0f))
+                {
+                    play (input, output, numSamples, delayAt, 0.0f, echoOffset);
+                    return;
+                }
+
+                // Only the offset moves: the rest of the segment is derived once.
+                Segment segment (*this, delayAt, 0.0f, echoOffset);
+
+                for (auto i = 0; i < numSamples; ++i)
+                {
+                    write (input[i]);
+                    segment.offsetMagnitude = std::abs ((double) offsetAt (i));
+                    output[i] = read<false> (segment);
+                }
+            }
+            else
+            {
+                for (auto i = 0; i < numSamples; ++i)
+                {
+                    write (input[i]);
+
+                    if (const auto delay = delayAt (i); delay > 1.0f)
+                        output[i] = read<false> (Segment (*this, delay, offsetAt (i), echoOffset));
+                }
+            }
+        }
 
     private:
         template <bool wholeOffset>
