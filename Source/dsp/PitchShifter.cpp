@@ -38,8 +38,10 @@ int ceilDivide (int numerator, int denominator) noexcept
 // A correlation sums its products in this many independent partial sums, every n-th product in
 // one, then adds them up in order; the scores, and so the splice points, follow from this order.
 constexpr int correlationLanes = 8;
-// The search scores this many neighbouring candidates at once, one per lane of a register.
-constexpr int candidatesPerGroup = 4;
+// The search scores this many neighbouring candidates at once, four per register: one load of a
+// target sample serves them all.
+constexpr int candidatesPerBatch = 16;
+constexpr int lanesPerRegister = 4;
 
 /** Resampling at unison: out[j] interpolates between in[j - 1] and in[j] at fraction p, with
     the arithmetic of the general resampler. */
@@ -82,11 +84,13 @@ void PitchShifter::prepare (float sampleRate)
         channel.consumed = 0;
     }
 
-    // The last group of candidates may reach past the last one searched: room for its windows.
+    // The last batch of candidates may reach past the last one searched: room for its windows
+    // and scores.
     for (auto& block : mix)
-        block.assign (longestResampled + candidatesPerGroup - 1, 0.0f);
+        block.assign (longestResampled + candidatesPerBatch - 1, 0.0f);
 
     targetLanes.assign ((size_t) correlationLength, Lanes {});
+    candidateScores.assign ((size_t) (searchLength + candidatesPerBatch - 1), 0.0f);
     restartResamplers();
     fillIndex = fillBuffer = readCounter = cursor = carryOffset = carryCount = resampleIndex = 0;
     resampledLength = (int) ((float) blockLength / ratio);
@@ -109,8 +113,10 @@ void PitchShifter::flush() noexcept
     }
 
     zero (mix);
-    // The search reads its target from this copy of the mix: clear it alike.
+    // The search reads its target from this copy of the mix: clear it alike, and score again
+    // the candidates scored ahead of the search.
     std::fill (targetLanes.begin(), targetLanes.end(), Lanes {});
+    job.scored = job.searchIndex;
     restartResamplers();
 }
 
@@ -516,14 +522,19 @@ void PitchShifter::beginIteration() noexcept
     job.searchStart = std::clamp (job.nominal - searchLength / 2, 0, latestStart);
     job.searchCount = std::clamp (n - k - 1 - job.searchStart, 1, searchLength);
     job.searchIndex = 0;
+    job.scored = 0;
     job.neededLength = std::max (job.searchStart + job.searchCount + k, job.jumpFrom + k + 1);
     job.best = std::min (searchLength / 2, job.searchCount - 1);
     job.bestScore = 0.0f;
 }
 
-PitchShifter::Lanes PitchShifter::correlateFour (const float* windows, const Lanes* target, int length) noexcept
+void PitchShifter::correlateBatch (const float* windows, const Lanes* target, int length, float* scores) noexcept
 {
-    // Lane c correlates the window at windows + c, with the sums in the order of correlationLanes.
+    // Score c correlates the window at windows + c. Its products are summed in the order of
+    // correlationLanes; the partial sums run one after the other, so that each target sample,
+    // loaded once, serves every candidate of the batch.
+    static constexpr int registers = candidatesPerBatch / lanesPerRegister;
+
     const auto window = [windows] (int n)
     {
         Lanes samples;
@@ -531,21 +542,26 @@ PitchShifter::Lanes PitchShifter::correlateFour (const float* windows, const Lan
         return samples;
     };
 
-    std::array<Lanes, correlationLanes> partial {};
+    std::array<Lanes, registers> sum {};
     const auto whole = length - length % correlationLanes;
 
-    for (int n = 0; n < whole; n += correlationLanes)
-        for (int lane = 0; lane < correlationLanes; ++lane)
-            partial[(size_t) lane] += window (n + lane) * target[n + lane];
+    for (int lane = 0; lane < correlationLanes; ++lane)
+    {
+        std::array<Lanes, registers> partial {};
 
-    Lanes sum {};
-    for (auto value : partial)
-        sum += value;
+        for (int n = lane; n < whole; n += correlationLanes)
+            for (int r = 0; r < registers; ++r)
+                partial[(size_t) r] += window (r * lanesPerRegister + n) * target[n];
+
+        for (int r = 0; r < registers; ++r)
+            sum[(size_t) r] += partial[(size_t) r];
+    }
 
     for (auto n = whole; n < length; ++n)
-        sum += window (n) * target[n];
+        for (int r = 0; r < registers; ++r)
+            sum[(size_t) r] += window (r * lanesPerRegister + n) * target[n];
 
-    return sum;
+    std::memcpy (scores, sum.data(), sizeof (sum));
 }
 
 void PitchShifter::searchStep() noexcept
@@ -564,18 +580,17 @@ void PitchShifter::searchStep() noexcept
 
     const auto end = std::min (job.searchCount, job.searchIndex + ceilDivide (searchLength, searchSlices));
 
-    for (int k = job.searchIndex; k < end; k += candidatesPerGroup)
-    {
-        const auto scores = correlateFour (mono + job.searchStart + k, targetLanes.data(), correlationLength);
-        const auto group = std::min (candidatesPerGroup, end - k);
+    // All the material the search reads exists from its first slice on, so a batch may score
+    // candidates of the next slice too; the choice still goes candidate by candidate.
+    for (; job.scored < end; job.scored += candidatesPerBatch)
+        correlateBatch (mono + job.searchStart + job.scored, targetLanes.data(), correlationLength, candidateScores.data() + job.scored);
 
-        for (int c = 0; c < group; ++c)
+    for (int k = job.searchIndex; k < end; ++k)
+    {
+        if (candidateScores[(size_t) k] > job.bestScore)
         {
-            if (scores[c] > job.bestScore)
-            {
-                job.bestScore = scores[c];
-                job.best = k + c;
-            }
+            job.bestScore = candidateScores[(size_t) k];
+            job.best = k;
         }
     }
 

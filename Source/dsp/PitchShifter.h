@@ -99,18 +99,22 @@ private:
         int searchIndex = 0;
         /** Resampled samples the search reads: it waits until they exist. */
         int neededLength = 0;
+        /** Candidates scored so far: scoring runs in batches that may reach into the next slice. */
+        int scored = 0;
         int best = 0;
         float bestScore = 0.0f;
     };
 
     Job job;
 
-    /** One float per lane of an SSE register: the search scores four candidates side by side. */
+    /** One float per lane of an SSE register: the search scores candidates side by side. */
     using Lanes = float __attribute__ ((vector_size (16)));
 
     /** The current iteration's splice target, each sample in all four lanes, copied from the mono
         mix when the iteration's search starts. */
     std::vector<Lanes> targetLanes;
+    /** The current iteration's scores by candidate. */
+    std::vector<float> candidateScores;
 
     /** A stretch of a resampled block waiting to go to the rings: copied as it is, or crossfaded
         from the stretch at `fadeFrom` into the one at `start` over the correlation length. */
@@ -156,7 +160,7 @@ private:
     void startSplicing() noexcept;
     void beginIteration() noexcept;
     void searchStep() noexcept;
-    static Lanes correlateFour (const float* windows, const Lanes* target, int length) noexcept;
+    static void correlateBatch (const float* windows, const Lanes* target, int length, float* scores) noexcept;
     void finishIteration() noexcept;
     void queueSegment (const Segment& segment) noexcept;
     void emitPending (int budget) noexcept;
