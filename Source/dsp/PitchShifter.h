@@ -30,13 +30,19 @@ public:
     /** The delay the shifter adds, in samples; the engine takes it off the main delay. */
     int getLatency() const noexcept { return latency; }
 
-    /** One sample of both channels, in place. */
+    /** One sample of both channels, in place. Audio thread, no allocation. */
     void process (float& left, float& right) noexcept;
+
+    /** numSamples samples of both channels, in place: exactly what numSamples calls of the
+        one-sample process give, output and state alike, for any numSamples >= 0. Stretches
+        without bookkeeping events run as plain copies. Audio thread, no allocation. */
+    void process (float* left, float* right, int numSamples) noexcept;
 
     struct Channel
     {
         /** Two of each: one block fills and resamples while the completed one is spliced. */
         std::array<std::vector<float>, 2> blockA;
+        /** The raw input of the current block's first carryFadeLength samples: all the carry fade reads. */
         std::vector<float> blockB;
         std::array<std::vector<float>, 2> resampled;
         CV::CircularBuffer<float> ring;
@@ -93,11 +99,22 @@ private:
         int searchIndex = 0;
         /** Resampled samples the search reads: it waits until they exist. */
         int neededLength = 0;
+        /** Candidates scored so far: scoring runs in batches that may reach into the next slice. */
+        int scored = 0;
         int best = 0;
         float bestScore = 0.0f;
     };
 
     Job job;
+
+    /** One float per lane of an SSE register: the search scores candidates side by side. */
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    /** The current iteration's splice target, each sample in all four lanes, copied from the mono
+        mix when the iteration's search starts. */
+    std::vector<Lanes> targetLanes;
+    /** The current iteration's scores by candidate. */
+    std::vector<float> candidateScores;
 
     /** A stretch of a resampled block waiting to go to the rings: copied as it is, or crossfaded
         from the stretch at `fadeFrom` into the one at `start` over the correlation length. */
@@ -116,18 +133,38 @@ private:
     int segmentCount = 0;
     int emitCountdown = 0;
 
-    void storeInput (int channel, float x) noexcept;
+    /** Samples ahead that no event can fall on: they only store, count and read. Their steps of
+        the job and emit countdowns wait in quietPassed until the next sample that may carry an
+        event. */
+    int quietAhead = 0;
+    int quietPassed = 0;
+
+    void storeFrame (int index, float left, float right) noexcept;
+    /** Out of line: the samples the carry fade covers are few, the others need no registers for it. */
+    __attribute__ ((noinline)) void storeFadingFrame (int index, float left, float right) noexcept;
+    void storeInputs (const float* left, const float* right, int count) noexcept;
     float carryBlend (int channel, int index, float x) const noexcept;
+    void processEventSample (float& left, float& right) noexcept;
+    int readPosition() const noexcept;
+    void readOutput (float& left, float& right) noexcept;
+    void readOutputs (float* left, float* right, int count) noexcept;
+    int samplesUntilEvent() const noexcept;
+    void settleCountdowns() noexcept;
+    void advance() noexcept;
     void completeBlock() noexcept;
     void resampleAvailable() noexcept;
-    int resampleChannel (Channel& channel, int available) noexcept;
+    template <bool unison>
+    void resample() noexcept;
     bool isComplete (int block) const noexcept { return block != fillBuffer; }
     void runJob() noexcept;
     void startSplicing() noexcept;
     void beginIteration() noexcept;
     void searchStep() noexcept;
+    static void correlateBatch (const float* windows, const Lanes* target, int length, float* scores) noexcept;
     void finishIteration() noexcept;
     void queueSegment (const Segment& segment) noexcept;
     void emitPending (int budget) noexcept;
+    void copyToRings (int block, int start, int count) noexcept;
+    void fadeToRings (const Segment& segment, int count) noexcept;
     void restartResamplers() noexcept;
 };

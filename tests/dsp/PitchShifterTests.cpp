@@ -1,6 +1,8 @@
 #include "PitchShifter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <vector>
@@ -160,5 +162,154 @@ TEST (PitchShifter, FlushSilencesTheOutput)
         auto left = 0.0f, right = 0.0f;
         shifter.process (left, right);
         ASSERT_LT (std::abs (left) + std::abs (right), 1.0e-4f) << "sample " << n;
+    }
+}
+
+namespace
+{
+/** Deterministic stereo input without library maths: noise on the left, a square wave under
+    half the noise on the right. */
+struct TestSignal
+{
+    std::uint32_t state = 12345u;
+    int n = 0;
+
+    void next (float& left, float& right)
+    {
+        state = state * 1664525u + 1013904223u;
+        left = (float) (state >> 8) / 16777216.0f - 0.5f;
+        right = 0.5f * left + 0.25f * (float) ((n++ / 100) % 2);
+    }
+};
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+}
+
+TEST (PitchShifter, OutputStaysTheSameToTheBit)
+{
+    // FNV-1a hashes of the output until a second past the point where the output rings wrap:
+    // any change in the arithmetic or its order shows. Should the sound change on purpose, the
+    // failure prints the new hash.
+    struct Case
+    {
+        float sampleRate;
+        int semitones;
+        std::uint64_t hash;
+    };
+
+    static constexpr Case cases[] = {
+        { 48000.0f, -12, 0xe62832b3f3d72a26ull },
+        { 48000.0f, 0, 0x694b362a1d725c17ull },
+        { 48000.0f, 12, 0x0b1ea7e62399ba6cull },
+        { 44100.0f, -5, 0xa746d8ffb48c2ab3ull },
+        { 44100.0f, 7, 0x206822fca60a5539ull },
+    };
+
+    for (const auto& c : cases)
+    {
+        PitchShifter shifter;
+        shifter.setSemitones (c.semitones);
+        shifter.prepare (c.sampleRate);
+        TestSignal signal;
+        std::uint64_t hash = 14695981039346656037ull;
+        const auto length = shifter.channels[0].ring.size + (int) c.sampleRate;
+
+        for (int n = 0; n < length; ++n)
+        {
+            float left, right;
+            signal.next (left, right);
+            shifter.process (left, right);
+
+            for (auto x : { left, right })
+                hash = (hash ^ bitsOf (x)) * 1099511628211ull;
+        }
+
+        EXPECT_EQ (hash, c.hash) << c.sampleRate << " Hz, " << c.semitones << " semitones: 0x" << std::hex << hash;
+    }
+}
+
+TEST (PitchShifter, BlockCallsMatchSampleCallsToTheBit)
+{
+    // Call sizes cycle through the pattern; every 20000 samples the shift changes at the next
+    // call, once the shifter is flushed there too.
+    struct Case
+    {
+        float sampleRate;
+        int semitones;
+        std::vector<int> callSizes;
+    };
+
+    const Case cases[] = {
+        { 48000.0f, 0, { 512 } },
+        { 44100.0f, 12, { 64, 1, 0, 333 } },
+        { 44100.0f, -12, { 2000, 7, 4096 } },
+        { 96000.0f, 7, { 1, 1, 31, 3000 } },
+    };
+
+    constexpr int changeInterval = 20000;
+    constexpr int flushAt = 5 * changeInterval;
+
+    for (const auto& c : cases)
+    {
+        PitchShifter bySample, byBlock;
+
+        for (auto* shifter : { &bySample, &byBlock })
+        {
+            shifter->setSemitones (c.semitones);
+            shifter->prepare (c.sampleRate);
+        }
+
+        TestSignal signal;
+        std::vector<float> left, right;
+        // Until the output is read across the end of its ring with sound in it (the first time
+        // is in the silence of the latency).
+        const auto length = bySample.channels[0].ring.size + bySample.getLatency() + changeInterval;
+        auto semitones = c.semitones;
+        auto nextChange = changeInterval;
+
+        for (int start = 0, call = 0; start < length; ++call)
+        {
+            if (start >= nextChange)
+            {
+                semitones = (semitones + 17) % 25 - 12;
+
+                for (auto* shifter : { &bySample, &byBlock })
+                {
+                    shifter->setSemitones (semitones);
+
+                    if (nextChange == flushAt)
+                        shifter->flush();
+                }
+
+                nextChange += changeInterval;
+            }
+
+            const auto size = std::min (c.callSizes[(size_t) call % c.callSizes.size()], length - start);
+            left.resize ((size_t) size);
+            right.resize ((size_t) size);
+
+            for (int i = 0; i < size; ++i)
+                signal.next (left[(size_t) i], right[(size_t) i]);
+
+            auto expectedLeft = left, expectedRight = right;
+
+            for (int i = 0; i < size; ++i)
+                bySample.process (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+
+            byBlock.process (left.data(), right.data(), size);
+
+            for (int i = 0; i < size; ++i)
+            {
+                ASSERT_EQ (bitsOf (left[(size_t) i]), bitsOf (expectedLeft[(size_t) i])) << c.semitones << " semitones, sample " << start + i;
+                ASSERT_EQ (bitsOf (right[(size_t) i]), bitsOf (expectedRight[(size_t) i])) << c.semitones << " semitones, sample " << start + i;
+            }
+
+            start += size;
+        }
     }
 }
