@@ -738,9 +738,7 @@ private:
                 delayed);
 
         if (modes.pitchShifter)
-            eachSample ([this] (float& a, float& b, int)
-                { engine.pitchShifter.process (a, b); },
-                delayed);
+            engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
 
         if (flags.filterFeedback)
         {
