@@ -101,6 +101,9 @@ int TapeModulator::skipQuietDraws (float chance, int maxDraws) noexcept
     return count;
 }
 
+// The stretches below step with a plain addition or subtraction where moveTowards() provably
+// takes that branch (more than the speed away from where it moves to), so that each step waits
+// only for the one addition before it, not for a comparison and a choice as well.
 void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
 {
     for (auto remaining = numSamples; remaining > 0;)
@@ -116,20 +119,23 @@ void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
 
         if (flutterState == flutterReturn)
         {
+            // At twice the speed or more above 0, each step falls by the speed.
             auto value = flutterValue;
 
             for (; remaining > 0 && !(value < twiceSpeed); --remaining)
-                value = moveTowards (value, 0.0f, flutterSpeed);
+                value = value - flutterSpeed;
 
             flutterValue = value;
         }
         else if (flutterState == flutterAttack && !(std::abs (flutterTarget - flutterValue) <= twiceSpeed))
         {
+            // More than twice the speed from the target, each step moves the speed towards it.
             auto value = flutterValue;
+            const auto step = value < flutterTarget ? flutterSpeed : -flutterSpeed;
 
             while (remaining > 0 && !(std::abs (flutterTarget - value) <= twiceSpeed))
             {
-                value = moveTowards (value, flutterTarget, flutterSpeed);
+                value = value + step;
                 --remaining;
 
                 if (std::abs (flutterTarget - value) < twiceSpeed)
@@ -154,20 +160,68 @@ void TapeModulator::continueWowQuietly (int numSamples) noexcept
     for (auto remaining = numSamples; remaining > 0;)
     {
         const auto moving = wowActive && (wowState == wowRise || wowState == wowFall);
+        const auto untilNextCycle = wowCounter < wowPeriod ? wowPeriod - 1 - wowCounter : remaining;
+        const auto stretch = std::min (remaining, untilNextCycle);
 
-        // Between cycles only the counter moves, up to the sample that starts the next cycle.
-        if (!moving && wowCounter + 1 != wowPeriod)
+        if (stretch <= 0)
         {
-            const auto untilNextCycle = wowCounter < wowPeriod ? wowPeriod - 1 - wowCounter : remaining;
-            const auto idle = std::min (remaining, untilNextCycle);
-            wowCounter += idle;
-            wowActive = false;
-            wowValue = 0.0f;
-            remaining -= idle;
+            nextWow();
+            --remaining;
             continue;
         }
 
-        nextWow();
-        --remaining;
+        // Between cycles only the counter moves, up to the sample that starts the next cycle.
+        if (!moving)
+        {
+            wowCounter += stretch;
+            wowActive = false;
+            wowValue = 0.0f;
+            remaining -= stretch;
+            continue;
+        }
+
+        const auto twiceSpeed = 2.0f * wowSpeed;
+        auto value = wowValue;
+        auto steps = 0;
+
+        if (wowState == wowRise)
+        {
+            while (steps < stretch && value < wowDepth && !(wowDepth - value <= wowSpeed))
+            {
+                value = value + wowSpeed;
+                ++steps;
+
+                if (std::abs (wowDepth - value) < twiceSpeed)
+                {
+                    wowState = wowFall;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            while (steps < stretch && !(value < 0.0f) && !(value <= wowSpeed))
+            {
+                value = value - wowSpeed;
+                ++steps;
+
+                if (value < twiceSpeed)
+                {
+                    wowState = wowDone;
+                    break;
+                }
+            }
+        }
+
+        wowValue = value;
+        wowCounter += steps;
+        remaining -= steps;
+
+        // A step the stretch does not cover takes the general course.
+        if (steps == 0)
+        {
+            nextWow();
+            --remaining;
+        }
     }
 }
