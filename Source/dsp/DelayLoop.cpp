@@ -252,6 +252,9 @@ class Delay::BlockRun
 public:
     /** Below this many samples a run costs more in pass overhead than it saves. */
     static constexpr int shortestPassRun = 16;
+    /** How many samples the input cascade's low-pass runs behind its high-pass: enough that a
+        high-passed value is ready before the low-pass needs it. */
+    static constexpr int cascadeLag = 3;
 
     explicit BlockRun (Delay& engineToRun) noexcept
         : engine (engineToRun)
@@ -486,9 +489,9 @@ private:
 
     /** The input filters and the ducking detectors, in place on the input arrays, and the LFO
         while it only moves on. The filters run as a cascade in one register: while lanes 0 and
-        1 high-pass a sample, lanes 2 and 3 low-pass the one two samples earlier, so that no
-        step waits for the one before it; the first two samples run the high-pass alone and the
-        last two the low-pass alone. */
+        1 high-pass a sample, lanes 2 and 3 low-pass the one cascadeLag samples earlier, so that
+        no step waits for the few before it; the first samples run the high-pass alone and the
+        last ones the low-pass alone. */
     void filterPass (int length) noexcept
     {
         auto cascade = FilterCascade (inputSet);
@@ -513,31 +516,34 @@ private:
             }
         };
 
-        const auto input = [&] (int i)
-        { return StereoPair::make (inputA[(size_t) i], inputB[(size_t) i]); };
+        // The results of the last steps, oldest first: lanes 0 and 1 of each feed the low-pass
+        // cascadeLag steps later.
+        std::array<StereoPair::Pair, cascadeLag> pending {};
+        const auto lead = std::min (length, cascadeLag);
 
-        // Results of the last two steps: their lanes 0 and 1 feed the low-pass two steps later.
-        auto older = cascade.highPassOnly (input (0));
-        auto newer = length > 1 ? cascade.highPassOnly (input (1)) : older;
+        for (auto i = 0; i < lead; ++i)
+            pending[(size_t) i] = cascade.highPassOnly (StereoPair::make (inputA[(size_t) i], inputB[(size_t) i]));
 
         if (lfoMovesOn)
-            delayLfo.advance (std::min (length, 2));
+            delayLfo.advance (lead);
 
-        for (auto i = 2; i < length; ++i)
+        for (auto i = cascadeLag; i < length; ++i)
         {
-            const auto result = cascade.step (StereoPair::Pair { inputA[(size_t) i], inputB[(size_t) i], older[0], older[1] });
-            emit (i - 2, result);
-            older = newer;
-            newer = result;
+            const auto& oldest = pending[0];
+            const auto result = cascade.step (StereoPair::Pair { inputA[(size_t) i], inputB[(size_t) i], oldest[0], oldest[1] });
+            emit (i - cascadeLag, result);
+
+            for (size_t k = 1; k < pending.size(); ++k)
+                pending[k - 1] = pending[k];
+
+            pending.back() = result;
 
             if (lfoMovesOn)
                 delayLfo.advance (1);
         }
 
-        if (length > 1)
-            emit (length - 2, cascade.lowPassOnly (older));
-
-        emit (length - 1, cascade.lowPassOnly (newer));
+        for (auto i = 0; i < lead; ++i)
+            emit (length - lead + i, cascade.lowPassOnly (pending[(size_t) i]));
 
         cascade.storeTo (inputSet);
         ducks = envelopes;
