@@ -16,11 +16,21 @@ inline constexpr int blockSize = 512;
 inline constexpr int numRuns = 5;
 inline constexpr double secondsPerRun = 30.0;
 
-/** CPU time of this thread only: other processes on the machine do not count. */
+/** CPU time of this thread only: other processes on the machine do not count. Reading it is a
+    system call, which costs over a microsecond on virtual machines with page-table isolation,
+    more than a block's work: read it around whole runs, never per block. */
 inline double threadCpuSeconds()
 {
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** Monotonic wall-clock time, read without a system call: for timing single blocks. */
+inline double wallSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
@@ -57,24 +67,24 @@ struct NoiseInput
 };
 
 /** Realtime factor (audio seconds per CPU second) of one run of secondsPerRun of audio through
-    processBlockFunction (left, right, numSamples); only the processing itself is timed. */
+    processBlockFunction (left, right, numSamples). The whole run is timed at once, including
+    the copy of each input block into place (a few nanoseconds per block, the same for every
+    setting and plug-in). */
 template <typename ProcessBlockFunction>
 double measureOnce (double sampleRate, const NoiseInput& input, ProcessBlockFunction&& processBlockFunction)
 {
     const auto numBlocks = (int) (secondsPerRun * sampleRate / blockSize);
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
-    double busy = 0.0;
+    const auto start = threadCpuSeconds();
 
     for (int block = 0; block < numBlocks; ++block)
     {
         std::copy_n (input.block (0, block), blockSize, left.begin());
         std::copy_n (input.block (1, block), blockSize, right.begin());
-        const auto start = threadCpuSeconds();
         processBlockFunction (left.data(), right.data(), blockSize);
-        busy += threadCpuSeconds() - start;
     }
 
-    return numBlocks * blockSize / sampleRate / busy;
+    return numBlocks * blockSize / sampleRate / (threadCpuSeconds() - start);
 }
 
 /** Every stage of the engine switched on. */

@@ -15,7 +15,6 @@ using Bench::blockSize;
 using Bench::NoiseInput;
 using Bench::numRuns;
 using Bench::secondsPerRun;
-using Bench::threadCpuSeconds;
 
 /** The bare minimum of a stereo feedback delay: one interpolated read, one write, feedback, mix. */
 struct ReferenceDelay
@@ -152,7 +151,7 @@ void pitchBlockSpread (const NoiseInput& input)
     constexpr int repeats = 5;
     const TransportInfo transport;
 
-    std::printf ("\nblock times at 48 kHz, %.0f s of noise, cheapest of %d runs per block:\n%-8s %-14s %12s %12s %12s %10s\n", seconds,
+    std::printf ("\nblock times at 48 kHz (wall clock), %.0f s of noise, cheapest of %d runs per block:\n%-8s %-14s %12s %12s %12s %10s\n", seconds,
         repeats, "block", "setting", "median us", "p99 us", "worst us", "worst/med");
 
     const auto measureBlocks = [&] (int hostBlock, int mode, int semitones)
@@ -174,9 +173,9 @@ void pitchBlockSpread (const NoiseInput& input)
                 const auto offset = (size_t) ((block * hostBlock) % (NoiseInput::numBlocks * blockSize - hostBlock));
                 std::copy_n (input.samples[0].data() + offset, hostBlock, left.begin());
                 std::copy_n (input.samples[1].data() + offset, hostBlock, right.begin());
-                const auto start = threadCpuSeconds();
+                const auto start = Bench::wallSeconds();
                 runEngine (engine, params, transport, left.data(), right.data(), hostBlock);
-                cheapest[(size_t) block] = std::min (cheapest[(size_t) block], 1.0e6 * (threadCpuSeconds() - start));
+                cheapest[(size_t) block] = std::min (cheapest[(size_t) block], 1.0e6 * (Bench::wallSeconds() - start));
             }
         }
 
@@ -222,9 +221,9 @@ void denormalCheck (double sampleRate)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (channel, i, loud ? random.nextFloat() * 2.0f - 1.0f : 0.0f);
 
-            const auto start = threadCpuSeconds();
+            const auto start = Bench::wallSeconds();
             runEngine (engine, params, transport, buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
-            busy += threadCpuSeconds() - start;
+            busy += Bench::wallSeconds() - start;
         }
 
         return 1.0e6 * busy / numBlocks;
