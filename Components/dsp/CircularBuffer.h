@@ -53,14 +53,28 @@ public:
         return readFrom (data.data(), mask, writeIndex, delayInSamples);
     }
 
+    /** Where a read of delayInSamples takes its two samples, and their shares. */
+    struct ReadPosition
+    {
+        int newer, older;
+        float fraction;
+
+        SampleType readFrom (const SampleType* samples) const noexcept
+        {
+            return (1.0f - fraction) * samples[newer] + fraction * samples[older];
+        }
+    };
+
+    static ReadPosition positionOf (int ringMask, int ringWriteIndex, float delayInSamples) noexcept
+    {
+        const auto whole = (int) delayInSamples;
+        return { (ringWriteIndex - whole - 1) & ringMask, (ringWriteIndex - whole - 2) & ringMask, delayInSamples - (float) whole };
+    }
+
     /** read() on raw ring storage, for loops that keep the positions in local variables. */
     static SampleType readFrom (const SampleType* samples, int ringMask, int ringWriteIndex, float delayInSamples) noexcept
     {
-        const auto whole = (int) delayInSamples;
-        const auto fraction = delayInSamples - (float) whole;
-        const auto newer = samples[(ringWriteIndex - whole - 1) & ringMask];
-        const auto older = samples[(ringWriteIndex - whole - 2) & ringMask];
-        return (1.0f - fraction) * newer + fraction * older;
+        return positionOf (ringMask, ringWriteIndex, delayInSamples).readFrom (samples);
     }
 
     /** The longest delay read() can serve without reading past the oldest sample. */

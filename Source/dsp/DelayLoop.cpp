@@ -621,22 +621,7 @@ private:
         }
 
         if (localModes.anyReverse)
-        {
-            for (size_t c = 0; c < 2; ++c)
-            {
-                const auto& offsets = buffers.reverseOffset[c];
-                const auto offsetAt = [&offsets] (int i)
-                { return offsets[(size_t) i]; };
-
-                if constexpr (gliding)
-                    playReversed (
-                        c, length, [&at] (int i)
-                        { return at (delayTime, i); },
-                        offsetAt);
-                else
-                    playReversed (c, length, value[delayTime], offsetAt);
-            }
-        }
+            playReversedPaths (length);
 
         tapeSource = tapeState;
         lfo = delayLfo;
@@ -654,6 +639,43 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
             playReversed (c, length, delay, offset - spread.haas[c]);
+    }
+
+    /** The reverse buffers at the offsets the modulation pass stored. Without spread both
+        channels read the same offsets from buffers in step, located once for both. */
+    void playReversedPaths (int length) noexcept
+    {
+        const auto offsetsOf = [this] (size_t channel)
+        {
+            return [&offsets = buffers.reverseOffset[channel]] (int i)
+            { return offsets[(size_t) i]; };
+        };
+
+        auto& firstBuffer = engine.channels[0].reverseBuffer;
+        auto& secondBuffer = engine.channels[1].reverseBuffer;
+        auto first = firstBuffer.cursor();
+        auto second = secondBuffer.cursor();
+
+        if (!gliding && spread.haas[0] == spread.haas[1] && first.isInStepWith (second))
+        {
+            ReverseBuffer::Cursor::playBoth (first, second, buffers.input[0].data(), buffers.input[1].data(), buffers.reversed[0].data(), buffers.reversed[1].data(), length, value[delayTime], offsetsOf (0), flags.echoOffset);
+            firstBuffer.moveTo (first);
+            secondBuffer.moveTo (second);
+            return;
+        }
+
+        const auto at = smoothedValues();
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            if constexpr (gliding)
+                playReversed (
+                    c, length, [&at] (int i)
+                    { return at (delayTime, i); },
+                    offsetsOf (c));
+            else
+                playReversed (c, length, value[delayTime], offsetsOf (c));
+        }
     }
 
     /** A channel's reverse buffer records the chunk's input and plays into the reversed path,
@@ -690,17 +712,31 @@ private:
     {
         const auto count = end - start;
 
-        for (size_t c = 0; c < 2; ++c)
+        if (constantRead)
         {
-            auto* delayed = buffers.delayed[c].data() + start;
+            for (size_t c = 0; c < 2; ++c)
+                readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
+        }
+        else if (!gliding && spread.haas[0] == spread.haas[1])
+        {
+            // Without spread both channels read at the same delay: one position for both.
+            const auto* readDelay = buffers.readDelay[0].data() + start;
+            auto* delayedA = buffers.delayed[0].data() + start;
+            auto* delayedB = buffers.delayed[1].data() + start;
 
-            if (constantRead)
+            for (auto k = 0; k < count; ++k)
             {
-                readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], delayed, count);
+                const auto position = CV::CircularBuffer<float>::positionOf (lineMask, writeIndex + k, readDelay[k]);
+                delayedA[k] = position.readFrom (lines[0]);
+                delayedB[k] = position.readFrom (lines[1]);
             }
-            else
+        }
+        else
+        {
+            for (size_t c = 0; c < 2; ++c)
             {
                 const auto* readDelay = buffers.readDelay[c].data() + start;
+                auto* delayed = buffers.delayed[c].data() + start;
 
                 for (auto k = 0; k < count; ++k)
                     delayed[k] = CV::CircularBuffer<float>::readFrom (lines[c], lineMask, writeIndex + k, readDelay[k]);

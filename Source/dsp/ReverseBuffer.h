@@ -86,6 +86,39 @@ public:
         int mask, readPosition, writePosition, segmentCounter;
         float maxFade, minFade;
 
+        /** True when two buffers' cursors stand at the same positions, so that one location
+            serves both. */
+        bool isInStepWith (const Cursor& other) const noexcept
+        {
+            return mask == other.mask && readPosition == other.readPosition && writePosition == other.writePosition
+                && segmentCounter == other.segmentCounter && minFade == other.minFade && maxFade == other.maxFade;
+        }
+
+        /** play() on two buffers in step (isInStepWith) at the same delay and offsets: the
+            window, the interpolation and the positions are worked out once for both. */
+        template <typename OffsetAt>
+        static void playBoth (Cursor& first, Cursor& second, const float* input0, const float* input1, float* output0, float* output1, int numSamples, float delayTime, OffsetAt&& offsetAt, float echoOffset) noexcept
+        {
+            Segment segment (first, delayTime, 0.0f, echoOffset);
+
+            for (auto i = 0; i < numSamples; ++i)
+            {
+                first.write (input0[i]);
+                second.write (input1[i]);
+
+                if (delayTime > 1.0f)
+                {
+                    segment.offsetMagnitude = std::abs ((double) offsetAt (i));
+                    const auto location = first.locate<false> (segment);
+                    output0[i] = first.sampleAt (location);
+                    output1[i] = second.sampleAt (location);
+                    first.moveOn (segment);
+                    second.readPosition = first.readPosition;
+                    second.segmentCounter = first.segmentCounter;
+                }
+            }
+        }
+
         /** play() with the offset of each sample from offsetAt (i), and the delay from
             delayAt (i) or, given as a number, the same for every sample. */
         template <typename DelayAt, typename OffsetAt>
@@ -132,30 +165,36 @@ public:
             }
         }
 
-        template <bool wholeOffset>
-        float read (const Segment& segment) noexcept
+        /** Where a read takes its sample and how loud: worked out from the positions alone. */
+        struct Location
         {
-            const auto gain = windowGain (segment);
+            float gain;
             int index;
             float fraction;
+        };
 
+        template <bool wholeOffset>
+        Location locate (const Segment& segment) const noexcept
+        {
             if constexpr (wholeOffset)
-            {
-                index = readPosition - (int) segment.offsetMagnitude;
-                fraction = 0.0f;
-            }
-            else
-            {
-                // Interpolate from the floor so that negative fractional positions interpolate too.
-                const auto position = (double) readPosition - segment.offsetMagnitude;
-                index = floorToInt (position);
-                fraction = (float) (position - (double) index);
-            }
+                return { windowGain (segment), readPosition - (int) segment.offsetMagnitude, 0.0f };
 
-            const auto older = samples[index & mask];
-            const auto newer = samples[(index + 1) & mask];
-            const auto y = older + fraction * (newer - older);
+            // Interpolate from the floor so that negative fractional positions interpolate too.
+            const auto position = (double) readPosition - segment.offsetMagnitude;
+            const auto index = floorToInt (position);
+            return { windowGain (segment), index, (float) (position - (double) index) };
+        }
 
+        float sampleAt (const Location& location) const noexcept
+        {
+            const auto older = samples[location.index & mask];
+            const auto newer = samples[(location.index + 1) & mask];
+            return location.gain * (older + location.fraction * (newer - older));
+        }
+
+        /** The read position after a read: one back, or the start of the next segment. */
+        void moveOn (const Segment& segment) noexcept
+        {
             --readPosition;
 
             if ((float) segmentCounter >= segment.length)
@@ -167,8 +206,14 @@ public:
             {
                 ++segmentCounter;
             }
+        }
 
-            return gain * y;
+        template <bool wholeOffset>
+        float read (const Segment& segment) noexcept
+        {
+            const auto y = sampleAt (locate<wholeOffset> (segment));
+            moveOn (segment);
+            return y;
         }
 
         float windowGain (const Segment& segment) const noexcept
