@@ -300,6 +300,11 @@ public:
         // Settled, with neither modulation nor tape nor chaos moving it, the read position keeps
         // its distance: 1 + 0 * lfo is exactly 1.
         lfoAtRest = !gliding && value[modulationDepth] == 0.0f;
+
+        // Without spread both channels read their lines and reverse buffers at the same delays:
+        // the per-sample delays and offsets are stored once, for channel 0.
+        sameDelays = !gliding && spread.haas[0] == spread.haas[1];
+        numDistinctDelays = sameDelays ? 1 : 2;
         constantRead = tapeAtRest && lfoAtRest && !modes.chaos;
 
         if (constantRead)
@@ -576,6 +581,7 @@ private:
         const auto at = smoothedValues();
         const auto localFlags = flags;
         const auto localModes = modes;
+        const auto distinctDelays = numDistinctDelays;
         auto tapeState = tapeSource;
         auto delayLfo = lfo;
         auto cursor = chaos;
@@ -584,41 +590,50 @@ private:
         const auto delayTarget = engine.smoothers[delayTime].target;
         const auto latency = engine.pitchLatency;
 
-        for (auto i = 0; i < length; ++i)
+        // Tape and LFO at rest: a loop of its own without their branches.
+        const auto eachSample = [&] (auto resting)
         {
-            if constexpr (gliding)
-                shares = SpreadShares (at (Delay::spread, i), localFlags.pingPong, haasSamplesPerSpread);
-
-            if (localModes.chaos)
-                cursor.step (delayTarget, at (delayTime, i));
-
-            const auto tapeAmount = at (tape, i);
-            const auto tapeOffset = tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
-
-            if (!lfoAtRest)
-                currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
-
-            if (localFlags.diffusionOn)
-                buffers.modulation[(size_t) i] = currentModulation;
-
-            // At a delay of a sample or less there is no segment to play: the last value stays.
-            if (localModes.anyReverse)
+            for (auto i = 0; i < length; ++i)
             {
-                const auto delay = at (delayTime, i);
-                const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
+                if constexpr (gliding)
+                    shares = SpreadShares (at (Delay::spread, i), localFlags.pingPong, haasSamplesPerSpread);
 
-                for (size_t c = 0; c < 2; ++c)
-                    buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
+                if (localModes.chaos)
+                    cursor.step (delayTarget, at (delayTime, i));
+
+                const auto tapeAmount = at (tape, i);
+                const auto tapeOffset = resting || tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
+
+                if (!(resting || lfoAtRest))
+                    currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
+
+                if (localFlags.diffusionOn)
+                    buffers.modulation[(size_t) i] = currentModulation;
+
+                // At a delay of a sample or less there is no segment to play: the last value stays.
+                if (localModes.anyReverse)
+                {
+                    const auto delay = at (delayTime, i);
+                    const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
+
+                    for (size_t c = 0; c < distinctDelays; ++c)
+                        buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
+                }
+
+                if (!constantRead)
+                {
+                    const auto readLength = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
+
+                    for (size_t c = 0; c < distinctDelays; ++c)
+                        buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
+                }
             }
+        };
 
-            if (!constantRead)
-            {
-                const auto readLength = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
-
-                for (size_t c = 0; c < 2; ++c)
-                    buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
-            }
-        }
+        if (tapeAtRest && lfoAtRest)
+            eachSample (std::true_type {});
+        else
+            eachSample (std::false_type {});
 
         if (localModes.anyReverse)
             playReversedPaths (length);
@@ -656,7 +671,7 @@ private:
         auto first = firstBuffer.cursor();
         auto second = secondBuffer.cursor();
 
-        if (!gliding && spread.haas[0] == spread.haas[1] && first.isInStepWith (second))
+        if (sameDelays && first.isInStepWith (second))
         {
             ReverseBuffer::Cursor::playBoth (first, second, buffers.input[0].data(), buffers.input[1].data(), buffers.reversed[0].data(), buffers.reversed[1].data(), length, value[delayTime], offsetsOf (0), flags.echoOffset);
             firstBuffer.moveTo (first);
@@ -672,9 +687,9 @@ private:
                 playReversed (
                     c, length, [&at] (int i)
                     { return at (delayTime, i); },
-                    offsetsOf (c));
+                    offsetsOf (sameDelays ? 0 : c));
             else
-                playReversed (c, length, value[delayTime], offsetsOf (c));
+                playReversed (c, length, value[delayTime], offsetsOf (sameDelays ? 0 : c));
         }
     }
 
@@ -700,7 +715,7 @@ private:
         auto end = runStart + 1;
 
         while (end < length && (int) buffers.readDelay[0][(size_t) end] >= end - runStart
-            && (int) buffers.readDelay[1][(size_t) end] >= end - runStart)
+            && (sameDelays || (int) buffers.readDelay[1][(size_t) end] >= end - runStart))
             ++end;
 
         return end;
@@ -717,7 +732,7 @@ private:
             for (size_t c = 0; c < 2; ++c)
                 readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
         }
-        else if (!gliding && spread.haas[0] == spread.haas[1])
+        else if (sameDelays)
         {
             // Without spread both channels read at the same delay: one position for both.
             const auto* readDelay = buffers.readDelay[0].data() + start;
@@ -853,7 +868,7 @@ private:
         for (auto i = start; i < end; ++i)
         {
             const auto readDelay = [&] (size_t c)
-            { return constantRead ? constantReadDelay[c] : buffers.readDelay[c][(size_t) i]; };
+            { return constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i]; };
 
             auto delayedA = CV::CircularBuffer<float>::readFrom (lines[0], lineMask, position, readDelay (0));
             auto delayedB = CV::CircularBuffer<float>::readFrom (lines[1], lineMask, position, readDelay (1));
@@ -1098,6 +1113,8 @@ private:
     int lineMask = 0;
     int writeIndex = 0;
     bool tapeAtRest = false;
+    bool sameDelays = false;
+    size_t numDistinctDelays = 2;
     bool lfoAtRest = false;
     bool constantRead = false;
     bool stagesBetween = false;
