@@ -797,23 +797,21 @@ private:
         if (modes.pitchShifter)
             engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
 
-        if (flags.filterFeedback)
+        // A filter set runs on a local copy, which no store to the signal can alias.
+        const auto filter = [&] (FilterSetPair& set, StereoChunk& signal)
         {
-            auto filters = feedbackSet;
+            auto filters = set;
             eachSample ([&filters] (float& a, float& b, int)
                 { filters.process (a, b); },
-                delayed);
-            feedbackSet = filters;
-        }
+                signal);
+            set = filters;
+        };
+
+        if (flags.filterFeedback)
+            filter (feedbackSet, delayed);
 
         if (flags.filterReversed)
-        {
-            auto filters = reverseSet;
-            eachSample ([&filters] (float& a, float& b, int)
-                { filters.process (a, b); },
-                reversedPath);
-            reverseSet = filters;
-        }
+            filter (reverseSet, reversedPath);
 
         if (flags.diffusionOn)
         {

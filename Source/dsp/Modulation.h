@@ -40,24 +40,7 @@ struct Modulation
     /** The next output in [-1, 1]. */
     float next() noexcept
     {
-        auto y = coefficient * y1 - y2;
-
-        if (y >= 1.0)
-        {
-            y = 1.0;
-            y2 = cosOmega;
-        }
-        else if (y <= -1.0)
-        {
-            y = -1.0;
-            y2 = -cosOmega;
-        }
-        else
-        {
-            y2 = y1;
-        }
-
-        y1 = y;
+        const auto y = recurse();
         rising = y > (double) value;
         value = (float) y;
         return value;
@@ -75,24 +58,7 @@ struct Modulation
         for (auto i = 0; i < numSamples; ++i)
         {
             beforeLast = y1;
-            auto y = coefficient * y1 - y2;
-
-            if (y >= 1.0)
-            {
-                y = 1.0;
-                y2 = cosOmega;
-            }
-            else if (y <= -1.0)
-            {
-                y = -1.0;
-                y2 = -cosOmega;
-            }
-            else
-            {
-                y2 = y1;
-            }
-
-            y1 = y;
+            recurse();
         }
 
         // next() compares with the value it returned last, in single precision (after a
@@ -111,6 +77,30 @@ struct Modulation
     double cosOmega = 0.0;
 
 private:
+    /** One step of the recursion, restarting at the peaks; returns the new output. */
+    double recurse() noexcept
+    {
+        auto y = coefficient * y1 - y2;
+
+        if (y >= 1.0)
+        {
+            y = 1.0;
+            y2 = cosOmega;
+        }
+        else if (y <= -1.0)
+        {
+            y = -1.0;
+            y2 = -cosOmega;
+        }
+        else
+        {
+            y2 = y1;
+        }
+
+        y1 = y;
+        return y;
+    }
+
     static double angularStep (float frequencyHz, float sampleRate) noexcept
     {
         return 6.283185307179586 * (double) frequencyHz / (double) sampleRate;
