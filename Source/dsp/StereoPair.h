@@ -199,7 +199,13 @@ struct FrequencyShifterPair
     sample by sample, because a stage depends only on its own earlier samples and on the stage
     before it at the same sample. Within a stage two samples go side by side in all four lanes
     where the reads of the second cannot meet the write of the first, and the LFO leaves out its
-    peak check over a run that cannot reach a peak. */
+    peak check over a run that cannot reach a peak.
+
+    Sample by sample (when each input waits for the output before it) the stages go two at a
+    time through all four lanes for everything but the all-pass chain itself: a stage reads only
+    its own ring, behind what it writes, so every stage can read before any stage writes. The
+    stage LFOs do not depend on the signal and run ahead in windows of lookaheadLength samples;
+    a block entry or storeTo first brings them back to the samples actually processed. */
 struct DiffusionPair
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -257,8 +263,44 @@ struct DiffusionPair
         sample loop keeps its registers for the stages every block runs. */
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
+        if (lookaheadUsed == lookaheadFilled)
+            refillLookahead();
+
+        const SampleValues values (delayTime, amount, size, modulationFactor);
+        const auto& lfoValues = lookahead[(size_t) lookaheadUsed++];
         auto x = make (channel0, channel1);
-        runStages (&x, 1, SettledValues (SampleValues (delayTime, amount, size, modulationFactor)));
+
+        // Each quality with its own unrolled loops.
+        switch (numStages)
+        {
+            case 1:
+                x = sampleThrough<1> (x, lfoValues, values);
+                break;
+            case 2:
+                x = sampleThrough<2> (x, lfoValues, values);
+                break;
+            case 3:
+                x = sampleThrough<3> (x, lfoValues, values);
+                break;
+            case 4:
+                x = sampleThrough<4> (x, lfoValues, values);
+                break;
+            case 5:
+                x = sampleThrough<5> (x, lfoValues, values);
+                break;
+            case 6:
+                x = sampleThrough<6> (x, lfoValues, values);
+                break;
+            case 7:
+                x = sampleThrough<7> (x, lfoValues, values);
+                break;
+            case 8:
+                x = sampleThrough<8> (x, lfoValues, values);
+                break;
+            default:
+                break;
+        }
+
         x = flushSubnormals (x);
         channel0 = x[0];
         channel1 = x[1];
@@ -269,6 +311,7 @@ struct DiffusionPair
         may equal channel0 (its second result is written last). Audio thread, no allocation. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
+        leaveSampleBySample();
         const SettledValues values (SampleValues (delayTime, amount, size, modulationFactor));
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int, int length)
             { runStages (x, length, values); });
@@ -279,6 +322,7 @@ struct DiffusionPair
         modulationFactor[i] for each sample i. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, const float* delayTime, const float* amount, const float* size, const float* modulationFactor) noexcept
     {
+        leaveSampleBySample();
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int start, int length)
             {
                 std::array<SampleValues, maximumRun> values;
@@ -289,8 +333,10 @@ struct DiffusionPair
                 runStages (x, length, GlidingValues (values.data(), length)); });
     }
 
-    void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) const noexcept
+    /** Hands the state back to the diffusers; the pair may go on afterwards. */
+    void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) noexcept
     {
+        leaveSampleBySample();
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
         for (size_t i = 0; i < (size_t) numStages; ++i)
@@ -314,6 +360,12 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
+    /** How many samples the stage LFOs run ahead of the sample-by-sample path: long enough that
+        refilling costs little per sample, short enough that a window cut off by a block entry
+        or the end of the block costs little to replay. */
+    static constexpr int lookaheadLength = 32;
+    static constexpr int maxGroups = Diffusion::maxStages / 2;
+
     /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
         every lane. */
     struct SampleValues
@@ -511,6 +563,53 @@ private:
         Doubles coefficient, cosOmega, y1, y2;
     };
 
+    /** A stage LFO with the last two values it gave, which tell its direction. */
+    struct TrackedLfo
+    {
+        explicit TrackedLfo (const Stage& stage) noexcept
+            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
+            , value (stage.value)
+            , previous (stage.previous)
+        {
+        }
+
+        /** The next value in lanes 0 and 1. Without mayPeak the step skips the peak check, which
+            staysBelowPeaks has ruled out, and leaves the last values to storeTo. */
+        template <bool mayPeak>
+        Pair next() noexcept
+        {
+            if constexpr (mayPeak)
+            {
+                previous = value;
+                value = lfo.next();
+                return value;
+            }
+            else
+            {
+                return lfo.step();
+            }
+        }
+
+        template <bool mayPeak>
+        void storeTo (Stage& stage) noexcept
+        {
+            if constexpr (!mayPeak)
+            {
+                // Without a peak the history holds the last two outputs.
+                value = StageLfo::toPair (lfo.y1);
+                previous = StageLfo::toPair (lfo.y2);
+            }
+
+            stage.y1 = lfo.y1;
+            stage.y2 = lfo.y2;
+            stage.value = value;
+            stage.previous = previous;
+        }
+
+        StageLfo lfo;
+        Pair value, previous;
+    };
+
     /** One stage over a run. Without mayPeak the LFO skips its peak check, which
         staysBelowPeaks has ruled out for the run, and where the reads stay clear of the writes
         two samples go through side by side. */
@@ -546,9 +645,7 @@ private:
     struct StageRun
     {
         explicit StageRun (const Stage& stage) noexcept
-            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
-            , value (stage.value)
-            , previous (stage.previous)
+            : lfo (stage)
             , writeIndex (stage.writeIndex)
             , mask (stage.mask)
             , lengthShare (stage.lengthShare)
@@ -562,19 +659,7 @@ private:
         template <bool mayPeak>
         void processOne (Pair& x, const SampleValues& sample) noexcept
         {
-            Pair lfoValue;
-
-            if constexpr (mayPeak)
-            {
-                previous = value;
-                value = lfoValue = lfo.next();
-            }
-            else
-            {
-                lfoValue = lfo.step();
-            }
-
-            const auto length = lengthOf (lfoValue, sample);
+            const auto length = lengthOf (lfo.next<mayPeak>(), sample);
 
             // CircularBuffer::readFrom on both lanes: lanes 0 and 1 read the newer samples of
             // both channels, lanes 2 and 3 the older ones.
@@ -594,8 +679,8 @@ private:
             position, as sharesItsRing requires. */
         void processTwo (Pair* x, const SampleValues& samples, std::uint32_t& position) noexcept
         {
-            const auto first = lfo.step();
-            const auto second = lfo.step();
+            const auto first = lfo.next<false>();
+            const auto second = lfo.next<false>();
             const auto length = lengthOf (__builtin_shufflevector (first, second, 0, 1, 4, 5), samples);
 
             const auto whole = __builtin_convertvector(length, Mask);
@@ -649,17 +734,7 @@ private:
         template <bool mayPeak>
         void storeTo (Stage& stage) noexcept
         {
-            if constexpr (!mayPeak)
-            {
-                // Without a peak the history holds the last two outputs.
-                value = StageLfo::toPair (lfo.y1);
-                previous = StageLfo::toPair (lfo.y2);
-            }
-
-            stage.y1 = lfo.y1;
-            stage.y2 = lfo.y2;
-            stage.value = value;
-            stage.previous = previous;
+            lfo.storeTo<mayPeak> (stage);
             stage.writeIndex = writeIndex;
         }
 
@@ -679,13 +754,244 @@ private:
 
         static Pair magnitude (Pair x) noexcept { return (Pair) ((Mask) x & std::numeric_limits<std::int32_t>::max()); }
 
-        StageLfo lfo;
-        Pair value, previous;
+        TrackedLfo lfo;
         Ring writeIndex;
         const Ring mask;
         const Pair lengthShare, depth;
         float* const samples0;
         float* const samples1;
     };
+
+    /** One sample through stageCount stages: every stage reads, then the all-pass chain runs
+        and every stage writes. */
+    template <int stageCount>
+    Pair sampleThrough (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
+    {
+        static constexpr size_t fullGroups = stageCount / 2;
+        static constexpr bool halfGroup = stageCount % 2 != 0;
+        std::array<Pair, maxGroups> delayed;
+
+#pragma GCC unroll 4
+        for (size_t g = 0; g < fullGroups; ++g)
+            delayed[g] = groups[g].delayed<true> (lfoValues[g], values);
+
+        if constexpr (halfGroup)
+            delayed[fullGroups] = groups[fullGroups].delayed<false> (lfoValues[fullGroups], values);
+
+#pragma GCC unroll 4
+        for (size_t g = 0; g < fullGroups; ++g)
+            x = groups[g].allPass<true> (x, delayed[g], values.gain);
+
+        if constexpr (halfGroup)
+            x = groups[fullGroups].allPass<false> (x, delayed[fullGroups], values.gain);
+
+        return x;
+    }
+
+    /** Two stages of both channels for the sample-by-sample path: lanes 0 and 1 hold the first
+        stage's channels, lanes 2 and 3 the second's, which the last group of an odd number of
+        stages lacks (twoStages false: its upper lanes are never read nor written). */
+    struct StageGroup
+    {
+        /** What each stage reads this sample (CircularBuffer::readFrom at the stage length of
+            Diffusion::processAPFCascaded), before any stage writes. */
+        template <bool twoStages>
+        Pair delayed (Pair lfoValues, const SampleValues& sample) const noexcept
+        {
+            const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValues * sample.sizeShare);
+            const auto whole = __builtin_convertvector(length, Mask);
+            const auto fraction = length - __builtin_convertvector(whole, Pair);
+            const auto newerAt = (writeIndex - 1 - (Ring) whole) & mask;
+            static constexpr int lanesInUse = twoStages ? 0xf : 0x3;
+            Pair newer, older;
+
+            if (__builtin_expect ((_mm_movemask_ps ((__m128) (newerAt == 0)) & lanesInUse) == 0, 1))
+            {
+                // Away from the start of the ring the older sample lies just before the newer
+                // one: one load fetches both.
+                const auto first = adjacentPairs (0, newerAt);
+                const auto second = twoStages ? adjacentPairs (2, newerAt) : first;
+                older = __builtin_shufflevector (first, second, 0, 2, 4, 6);
+                newer = __builtin_shufflevector (first, second, 1, 3, 5, 7);
+            }
+            else
+            {
+                newer = gather<twoStages> (newerAt);
+                older = gather<twoStages> ((newerAt - 1) & mask);
+            }
+
+            return (1.0f - fraction) * newer + fraction * older;
+        }
+
+        /** The all-pass steps of the group's stages on x (lanes 0 and 1), their writes, and
+            the move to the next write positions. */
+        template <bool twoStages>
+        Pair allPass (Pair x, Pair delayedValues, Pair gain) noexcept
+        {
+            const auto gainDelayed = gain * delayedValues;
+            auto stored = x + gainDelayed;
+            x = delayedValues - gain * stored;
+
+            if constexpr (twoStages)
+            {
+                const auto second = x + upperLanes (gainDelayed);
+                x = upperLanes (delayedValues) - gain * second;
+                stored = __builtin_shufflevector (stored, second, 0, 1, 4, 5);
+            }
+
+            stored = flushSubnormals (stored);
+
+            for (size_t lane = 0; lane < (twoStages ? 4 : 2); ++lane)
+                samples[lane][writeIndex[lane]] = stored[lane];
+
+            writeIndex = (writeIndex + 1) & mask;
+            return x;
+        }
+
+        /** Lanes first and first + 1 as (older, newer) pairs, each from one load that ends at
+            the lane's newer position (never 0). */
+        Pair adjacentPairs (size_t first, Ring newerAt) const noexcept
+        {
+            const auto load = [&] (size_t lane)
+            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + newerAt[lane] - 1)); };
+
+            return __builtin_shufflevector (load (first), load (first + 1), 0, 1, 4, 5);
+        }
+
+        /** The samples at the positions, one load each. */
+        template <bool twoStages>
+        Pair gather (Ring at) const noexcept
+        {
+            const auto lower = pairOf (samples[0][at[0]], samples[1][at[1]]);
+
+            if constexpr (twoStages)
+                return __builtin_shufflevector (lower, pairOf (samples[2][at[2]], samples[3][at[3]]), 0, 1, 4, 5);
+            else
+                return lower;
+        }
+
+        static Pair upperLanes (Pair x) noexcept { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
+
+        Pair lengthShare, depth;
+        Ring mask, writeIndex;
+        std::array<float*, 4> samples;
+    };
+
+    /** The LFO state a lookahead window started from. */
+    struct LfoHistory
+    {
+        Doubles y1, y2;
+        Pair value, previous;
+    };
+
+    /** The sample-by-sample path holds the write positions in its groups and runs the LFOs
+        ahead while lookaheadFilled is above 0. */
+    bool sampleBySample() const noexcept { return lookaheadFilled > 0; }
+
+    /** Out of line: once per lookaheadLength samples. */
+    __attribute__ ((noinline)) void refillLookahead() noexcept
+    {
+        if (!sampleBySample())
+            enterSampleBySample();
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+            windowStart[i] = { stages[i].y1, stages[i].y2, stages[i].value, stages[i].previous };
+
+        fillLookahead (lookaheadLength);
+        lookaheadUsed = 0;
+        lookaheadFilled = lookaheadLength;
+    }
+
+    /** Stage i goes into lanes 2 * (i % 2) and up of group i / 2. */
+    void enterSampleBySample() noexcept
+    {
+        groups = {};
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            const auto& stage = stages[i];
+            auto& group = groups[i / 2];
+
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const auto lane = 2 * (i % 2) + channel;
+                group.lengthShare[lane] = stage.lengthShare[channel];
+                group.depth[lane] = stage.depth[channel];
+                group.mask[lane] = stage.mask[channel];
+                group.writeIndex[lane] = stage.writeIndex[channel];
+                group.samples[lane] = stage.samples[channel];
+            }
+        }
+    }
+
+    /** Back to the stages: the write positions, and the LFOs as they stood after the samples
+        processed, replayed from the start of a window cut short. */
+    void leaveSampleBySample() noexcept
+    {
+        if (!sampleBySample())
+            return;
+
+        if (lookaheadUsed < lookaheadFilled)
+        {
+            for (size_t i = 0; i < (size_t) numStages; ++i)
+            {
+                auto& stage = stages[i];
+                const auto& start = windowStart[i];
+                stage.y1 = start.y1;
+                stage.y2 = start.y2;
+                stage.value = start.value;
+                stage.previous = start.previous;
+            }
+
+            fillLookahead (lookaheadUsed);
+        }
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            const auto& group = groups[i / 2];
+
+            for (size_t channel = 0; channel < 2; ++channel)
+                stages[i].writeIndex[channel] = stages[i].writeIndex[channel + 2] = group.writeIndex[2 * (i % 2) + channel];
+        }
+
+        lookaheadUsed = lookaheadFilled = 0;
+    }
+
+    /** The next numSteps values of every stage LFO into the lookahead, the stages' LFOs moved on. */
+    void fillLookahead (int numSteps) noexcept
+    {
+        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
+        {
+            auto& first = stages[2 * g];
+            // A lone last stage fills the upper lanes with a copy of itself.
+            auto& second = 2 * g + 1 < (size_t) numStages ? stages[2 * g + 1] : first;
+
+            // A single step checks itself rather than bound a run.
+            if (numSteps > 1 && StageLfo::staysBelowPeaks (first, numSteps) && StageLfo::staysBelowPeaks (second, numSteps))
+                fillGroup<false> (g, first, second, numSteps);
+            else
+                fillGroup<true> (g, first, second, numSteps);
+        }
+    }
+
+    template <bool mayPeak>
+    void fillGroup (size_t group, Stage& first, Stage& second, int numSteps) noexcept
+    {
+        TrackedLfo lower (first), upper (second);
+
+#pragma GCC unroll 2
+        for (size_t k = 0; k < (size_t) numSteps; ++k)
+            lookahead[k][group] = __builtin_shufflevector (lower.next<mayPeak>(), upper.next<mayPeak>(), 0, 1, 4, 5);
+
+        lower.storeTo<mayPeak> (first);
+
+        if (&second != &first)
+            upper.storeTo<mayPeak> (second);
+    }
+
+    std::array<StageGroup, maxGroups> groups;
+    std::array<std::array<Pair, maxGroups>, lookaheadLength> lookahead;
+    std::array<LfoHistory, Diffusion::maxStages> windowStart;
+    int lookaheadUsed = 0, lookaheadFilled = 0;
 };
 }
