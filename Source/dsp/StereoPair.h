@@ -268,38 +268,14 @@ struct DiffusionPair
 
         const SampleValues values (delayTime, amount, size, modulationFactor);
         const auto& lfoValues = lookahead[(size_t) lookaheadUsed++];
-        auto x = make (channel0, channel1);
+        auto x = pairOf (channel0, channel1);
 
-        // Each quality with its own unrolled loops.
-        switch (numStages)
-        {
-            case 1:
-                x = sampleThrough<1> (x, lfoValues, values);
-                break;
-            case 2:
-                x = sampleThrough<2> (x, lfoValues, values);
-                break;
-            case 3:
-                x = sampleThrough<3> (x, lfoValues, values);
-                break;
-            case 4:
-                x = sampleThrough<4> (x, lfoValues, values);
-                break;
-            case 5:
-                x = sampleThrough<5> (x, lfoValues, values);
-                break;
-            case 6:
-                x = sampleThrough<6> (x, lfoValues, values);
-                break;
-            case 7:
-                x = sampleThrough<7> (x, lfoValues, values);
-                break;
-            case 8:
-                x = sampleThrough<8> (x, lfoValues, values);
-                break;
-            default:
-                break;
-        }
+        // Each quality has its own unrolled loops; the richest, which calls for this path most,
+        // goes without the jump table.
+        if (numStages == Diffusion::maxStages)
+            x = sampleThrough<Diffusion::maxStages> (x, lfoValues, values);
+        else
+            x = sampleThroughFewerStages (x, lfoValues, values);
 
         x = flushSubnormals (x);
         channel0 = x[0];
@@ -498,6 +474,18 @@ private:
             y2 = y1;
             y1 = y;
             return toPair (y);
+        }
+
+        /** Three steps without the peak check. The history moves on by naming, not by the
+            copies one step at a time makes. */
+        std::array<Pair, 3> threeSteps() noexcept
+        {
+            const auto first = coefficient * y1 - y2;
+            const auto second = coefficient * first - y1;
+            const auto third = coefficient * second - first;
+            y2 = second;
+            y1 = third;
+            return { toPair (first), toPair (second), toPair (third) };
         }
 
         Pair next() noexcept
@@ -762,30 +750,79 @@ private:
         float* const samples1;
     };
 
+    Pair sampleThroughFewerStages (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
+    {
+        switch (numStages)
+        {
+            case 1:
+                return sampleThrough<1> (x, lfoValues, values);
+            case 2:
+                return sampleThrough<2> (x, lfoValues, values);
+            case 3:
+                return sampleThrough<3> (x, lfoValues, values);
+            case 4:
+                return sampleThrough<4> (x, lfoValues, values);
+            case 5:
+                return sampleThrough<5> (x, lfoValues, values);
+            case 6:
+                return sampleThrough<6> (x, lfoValues, values);
+            case 7:
+                return sampleThrough<7> (x, lfoValues, values);
+            default:
+                return x;
+        }
+    }
+
     /** One sample through stageCount stages: every stage reads, then the all-pass chain runs
         and every stage writes. */
     template <int stageCount>
     Pair sampleThrough (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
     {
-        static constexpr size_t fullGroups = stageCount / 2;
-        static constexpr bool halfGroup = stageCount % 2 != 0;
-        std::array<Pair, maxGroups> delayed;
+        std::array<Ring, maxGroups> newerAt;
+        std::array<Pair, maxGroups> fraction, delayed;
+        Mask atRingStart {};
 
-#pragma GCC unroll 4
-        for (size_t g = 0; g < fullGroups; ++g)
-            delayed[g] = groups[g].delayed<true> (lfoValues[g], values);
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            {
+                newerAt[g] = groups[g].newerPositions (lfoValues[g], values, fraction[g]);
+                // The lanes past a lone last stage read nothing.
+                atRingStart |= (newerAt[g] == 0) & Mask { -1, -1, twoStages ? -1 : 0, twoStages ? -1 : 0 }; });
 
-        if constexpr (halfGroup)
-            delayed[fullGroups] = groups[fullGroups].delayed<false> (lfoValues[fullGroups], values);
+        if (__builtin_expect (_mm_movemask_ps ((__m128) atRingStart) == 0, 1))
+            forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+                { delayed[g] = groups[g].template readAdjacent<twoStages> (newerAt[g], fraction[g]); });
+        else
+            readApart<stageCount> (lfoValues, values, delayed);
 
-#pragma GCC unroll 4
-        for (size_t g = 0; g < fullGroups; ++g)
-            x = groups[g].allPass<true> (x, delayed[g], values.gain);
-
-        if constexpr (halfGroup)
-            x = groups[fullGroups].allPass<false> (x, delayed[fullGroups], values.gain);
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            { x = groups[g].template allPass<twoStages> (x, delayed[g], values.gain); });
 
         return x;
+    }
+
+    /** The reads where some position is the start of its ring. Out of line, so that the
+        positions need not wait in memory for it: it comes once in thousands of samples. */
+    template <int stageCount>
+    __attribute__ ((noinline, cold)) void readApart (const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values, std::array<Pair, maxGroups>& delayed) const noexcept
+    {
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            {
+                Pair fraction;
+                const auto newerAt = groups[g].newerPositions (lfoValues[g], values, fraction);
+                delayed[g] = groups[g].template readApart<twoStages> (newerAt, fraction); });
+    }
+
+    /** function (g, twoStages) for each group of stageCount stages in order, twoStages a
+        std::bool_constant: false for a lone last stage. */
+    template <int stageCount, typename Function>
+    static void forEachGroup (Function&& function) noexcept
+    {
+#pragma GCC unroll 4
+        for (size_t g = 0; g < stageCount / 2; ++g)
+            function (g, std::true_type {});
+
+        if constexpr (stageCount % 2 != 0)
+            function ((size_t) stageCount / 2, std::false_type {});
     }
 
     /** Two stages of both channels for the sample-by-sample path: lanes 0 and 1 hold the first
@@ -793,33 +830,43 @@ private:
         stages lacks (twoStages false: its upper lanes are never read nor written). */
     struct StageGroup
     {
-        /** What each stage reads this sample (CircularBuffer::readFrom at the stage length of
-            Diffusion::processAPFCascaded), before any stage writes. */
-        template <bool twoStages>
-        Pair delayed (Pair lfoValues, const SampleValues& sample) const noexcept
+        /** Where each stage reads this sample, before any stage writes: the newer of the two
+            positions CircularBuffer::readFrom interpolates between at the stage length of
+            Diffusion::processAPFCascaded, and the fraction between them. */
+        Ring newerPositions (Pair lfoValues, const SampleValues& sample, Pair& fraction) const noexcept
         {
             const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValues * sample.sizeShare);
             const auto whole = __builtin_convertvector(length, Mask);
-            const auto fraction = length - __builtin_convertvector(whole, Pair);
-            const auto newerAt = (writeIndex - 1 - (Ring) whole) & mask;
-            static constexpr int lanesInUse = twoStages ? 0xf : 0x3;
-            Pair newer, older;
+            fraction = length - __builtin_convertvector(whole, Pair);
+            return (newest - (Ring) whole) & mask;
+        }
 
-            if (__builtin_expect ((_mm_movemask_ps ((__m128) (newerAt == 0)) & lanesInUse) == 0, 1))
-            {
-                // Away from the start of the ring the older sample lies just before the newer
-                // one: one load fetches both.
-                const auto first = adjacentPairs (0, newerAt);
-                const auto second = twoStages ? adjacentPairs (2, newerAt) : first;
-                older = __builtin_shufflevector (first, second, 0, 2, 4, 6);
-                newer = __builtin_shufflevector (first, second, 1, 3, 5, 7);
-            }
-            else
-            {
-                newer = gather<twoStages> (newerAt);
-                older = gather<twoStages> ((newerAt - 1) & mask);
-            }
+        /** The reads at positions none of which is the start of its ring: there the older
+            sample lies just before the newer one, and one load fetches both. */
+        template <bool twoStages>
+        Pair readAdjacent (Ring newerAt, Pair fraction) const noexcept
+        {
+            const auto load = [&] (size_t lane)
+            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + newerAt[lane] - 1)); };
 
+            const auto first = __builtin_shufflevector (load (0), load (1), 0, 1, 4, 5);
+            Pair second = first;
+
+            if constexpr (twoStages)
+                second = __builtin_shufflevector (load (2), load (3), 0, 1, 4, 5);
+
+            return interpolate (__builtin_shufflevector (first, second, 1, 3, 5, 7), __builtin_shufflevector (first, second, 0, 2, 4, 6), fraction);
+        }
+
+        /** The reads at any positions, one load per sample. */
+        template <bool twoStages>
+        Pair readApart (Ring newerAt, Pair fraction) const noexcept
+        {
+            return interpolate (gather<twoStages> (newerAt), gather<twoStages> ((newerAt - 1) & mask), fraction);
+        }
+
+        static Pair interpolate (Pair newer, Pair older, Pair fraction) noexcept
+        {
             return (1.0f - fraction) * newer + fraction * older;
         }
 
@@ -841,21 +888,12 @@ private:
 
             stored = flushSubnormals (stored);
 
+            newest = (newest + 1) & mask;
+
             for (size_t lane = 0; lane < (twoStages ? 4 : 2); ++lane)
-                samples[lane][writeIndex[lane]] = stored[lane];
+                samples[lane][newest[lane]] = stored[lane];
 
-            writeIndex = (writeIndex + 1) & mask;
             return x;
-        }
-
-        /** Lanes first and first + 1 as (older, newer) pairs, each from one load that ends at
-            the lane's newer position (never 0). */
-        Pair adjacentPairs (size_t first, Ring newerAt) const noexcept
-        {
-            const auto load = [&] (size_t lane)
-            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + newerAt[lane] - 1)); };
-
-            return __builtin_shufflevector (load (first), load (first + 1), 0, 1, 4, 5);
         }
 
         /** The samples at the positions, one load each. */
@@ -873,7 +911,8 @@ private:
         static Pair upperLanes (Pair x) noexcept { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
 
         Pair lengthShare, depth;
-        Ring mask, writeIndex;
+        // The position each stage wrote last.
+        Ring mask, newest;
         std::array<float*, 4> samples;
     };
 
@@ -918,7 +957,7 @@ private:
                 group.lengthShare[lane] = stage.lengthShare[channel];
                 group.depth[lane] = stage.depth[channel];
                 group.mask[lane] = stage.mask[channel];
-                group.writeIndex[lane] = stage.writeIndex[channel];
+                group.newest[lane] = (stage.writeIndex[channel] - 1) & stage.mask[channel];
                 group.samples[lane] = stage.samples[channel];
             }
         }
@@ -951,7 +990,10 @@ private:
             const auto& group = groups[i / 2];
 
             for (size_t channel = 0; channel < 2; ++channel)
-                stages[i].writeIndex[channel] = stages[i].writeIndex[channel + 2] = group.writeIndex[2 * (i % 2) + channel];
+            {
+                const auto lane = 2 * (i % 2) + channel;
+                stages[i].writeIndex[channel] = stages[i].writeIndex[channel + 2] = (group.newest[lane] + 1) & group.mask[lane];
+            }
         }
 
         lookaheadUsed = lookaheadFilled = 0;
@@ -974,14 +1016,31 @@ private:
         }
     }
 
+    /** The values of two stages' LFOs into a group's lanes of the lookahead. */
     template <bool mayPeak>
     void fillGroup (size_t group, Stage& first, Stage& second, int numSteps) noexcept
     {
         TrackedLfo lower (first), upper (second);
+        // Never past the end of the lookahead.
+        const auto steps = (size_t) std::min (numSteps, lookaheadLength);
+        const auto put = [&] (size_t k, Pair lowerValue, Pair upperValue)
+        { lookahead[k][group] = __builtin_shufflevector (lowerValue, upperValue, 0, 1, 4, 5); };
+        size_t k = 0;
 
-#pragma GCC unroll 2
-        for (size_t k = 0; k < (size_t) numSteps; ++k)
-            lookahead[k][group] = __builtin_shufflevector (lower.next<mayPeak>(), upper.next<mayPeak>(), 0, 1, 4, 5);
+        if constexpr (!mayPeak)
+        {
+            for (; k + 3 <= steps; k += 3)
+            {
+                const auto lowerValues = lower.lfo.threeSteps();
+                const auto upperValues = upper.lfo.threeSteps();
+
+                for (size_t step = 0; step < 3; ++step)
+                    put (k + step, lowerValues[step], upperValues[step]);
+            }
+        }
+
+        for (; k < steps; ++k)
+            put (k, lower.next<mayPeak>(), upper.next<mayPeak>());
 
         lower.storeTo<mayPeak> (first);
 
