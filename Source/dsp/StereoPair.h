@@ -778,19 +778,20 @@ private:
     template <int stageCount>
     Pair sampleThrough (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
     {
-        std::array<Ring, maxGroups> newerAt;
+        std::array<Mask, maxGroups> olderAt;
         std::array<Pair, maxGroups> fraction, delayed;
         Mask atRingStart {};
 
         forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
             {
-                newerAt[g] = groups[g].newerPositions (lfoValues[g], values, fraction[g]);
+                olderAt[g] = groups[g].olderPositions (lfoValues[g], values, fraction[g]);
                 // The lanes past a lone last stage read nothing.
-                atRingStart |= (newerAt[g] == 0) & Mask { -1, -1, twoStages ? -1 : 0, twoStages ? -1 : 0 }; });
+                atRingStart |= olderAt[g] & Mask { -1, -1, twoStages ? -1 : 0, twoStages ? -1 : 0 }; });
 
+        // The sign bits: -1 where a newer position is the start of its ring.
         if (__builtin_expect (_mm_movemask_ps ((__m128) atRingStart) == 0, 1))
             forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
-                { delayed[g] = groups[g].template readAdjacent<twoStages> (newerAt[g], fraction[g]); });
+                { delayed[g] = groups[g].template readAdjacent<twoStages> (olderAt[g], fraction[g]); });
         else
             readApart<stageCount> (lfoValues, values, delayed);
 
@@ -808,7 +809,7 @@ private:
         forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
             {
                 Pair fraction;
-                const auto newerAt = groups[g].newerPositions (lfoValues[g], values, fraction);
+                const auto newerAt = (Ring) groups[g].olderPositions (lfoValues[g], values, fraction) + 1;
                 delayed[g] = groups[g].template readApart<twoStages> (newerAt, fraction); });
     }
 
@@ -830,24 +831,25 @@ private:
         stages lacks (twoStages false: its upper lanes are never read nor written). */
     struct StageGroup
     {
-        /** Where each stage reads this sample, before any stage writes: the newer of the two
+        /** Where each stage reads this sample, before any stage writes: the older of the two
             positions CircularBuffer::readFrom interpolates between at the stage length of
-            Diffusion::processAPFCascaded, and the fraction between them. */
-        Ring newerPositions (Pair lfoValues, const SampleValues& sample, Pair& fraction) const noexcept
+            Diffusion::processAPFCascaded (-1 where the newer one is the start of the ring),
+            and the fraction between them. */
+        Mask olderPositions (Pair lfoValues, const SampleValues& sample, Pair& fraction) const noexcept
         {
             const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValues * sample.sizeShare);
             const auto whole = __builtin_convertvector(length, Mask);
             fraction = length - __builtin_convertvector(whole, Pair);
-            return (newest - (Ring) whole) & mask;
+            return (Mask) ((newest - (Ring) whole) & mask) - 1;
         }
 
-        /** The reads at positions none of which is the start of its ring: there the older
-            sample lies just before the newer one, and one load fetches both. */
+        /** The reads where no newer position is the start of its ring: there the newer sample
+            lies just after the older one, and one load fetches both. */
         template <bool twoStages>
-        Pair readAdjacent (Ring newerAt, Pair fraction) const noexcept
+        Pair readAdjacent (Mask olderAt, Pair fraction) const noexcept
         {
             const auto load = [&] (size_t lane)
-            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + newerAt[lane] - 1)); };
+            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + ((Ring) olderAt)[lane])); };
 
             const auto first = __builtin_shufflevector (load (0), load (1), 0, 1, 4, 5);
             Pair second = first;
