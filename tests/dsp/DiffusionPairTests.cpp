@@ -18,6 +18,19 @@ constexpr int numSamples = 40000;
 // Odd lengths, runs longer than the pair's own runs, single samples and an empty block.
 constexpr int blockLengths[] = { 1, 7, 64, 0, 65, 300, 2, 129 };
 
+/** Medium delays, then delays so short that the stages read the samples written just before
+    (a whole part of 0), then delays whose reads wrap around a stage's whole ring. */
+float delayAt (float t)
+{
+    if (t < 0.4f * numSamples)
+        return 2000.0f + 1500.0f * std::sin (0.0003f * t);
+
+    if (t < 0.55f * numSamples)
+        return 4.0f + 3.0f * std::sin (0.001f * t);
+
+    return longestDelay;
+}
+
 /** The ways the engine can drive the pair. */
 enum class Path
 {
@@ -46,7 +59,7 @@ struct Values
             for (int n = start; n < start + length; ++n)
             {
                 const auto t = (float) (gliding ? n : start);
-                delayTime.push_back (t < 0.5f * numSamples ? 2000.0f + 1500.0f * std::sin (0.0003f * t) : longestDelay);
+                delayTime.push_back (delayAt (t));
                 amount.push_back (0.5f + 0.5f * std::sin (0.0011f * t));
                 size.push_back (0.5f + 0.5f * std::sin (0.0007f * t));
                 modulationFactor.push_back (1.0f + 0.0025f * std::sin (0.01f * t));
