@@ -476,18 +476,6 @@ private:
             return toPair (y);
         }
 
-        /** Three steps without the peak check. The history moves on by naming, not by the
-            copies one step at a time makes. */
-        std::array<Pair, 3> threeSteps() noexcept
-        {
-            const auto first = coefficient * y1 - y2;
-            const auto second = coefficient * first - y1;
-            const auto third = coefficient * second - first;
-            y2 = second;
-            y1 = third;
-            return { toPair (first), toPair (second), toPair (third) };
-        }
-
         Pair next() noexcept
         {
             const auto y = coefficient * y1 - y2;
@@ -554,6 +542,8 @@ private:
     /** A stage LFO with the last two values it gave, which tell its direction. */
     struct TrackedLfo
     {
+        TrackedLfo() = default;
+
         explicit TrackedLfo (const Stage& stage) noexcept
             : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
             , value (stage.value)
@@ -1004,50 +994,77 @@ private:
     /** The next numSteps values of every stage LFO into the lookahead, the stages' LFOs moved on. */
     void fillLookahead (int numSteps) noexcept
     {
-        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
-        {
-            auto& first = stages[2 * g];
-            // A lone last stage fills the upper lanes with a copy of itself.
-            auto& second = 2 * g + 1 < (size_t) numStages ? stages[2 * g + 1] : first;
+        const auto numGroups = (size_t) (numStages + 1) / 2;
+        std::array<bool, maxGroups> mayPeak {};
 
+        for (size_t g = 0; g < numGroups; ++g)
+        {
             // A single step checks itself rather than bound a run.
-            if (numSteps > 1 && StageLfo::staysBelowPeaks (first, numSteps) && StageLfo::staysBelowPeaks (second, numSteps))
-                fillGroup<false> (g, first, second, numSteps);
-            else
-                fillGroup<true> (g, first, second, numSteps);
+            mayPeak[g] = numSteps <= 1 || !StageLfo::staysBelowPeaks (lowerStage (g), numSteps) || !StageLfo::staysBelowPeaks (upperStage (g), numSteps);
         }
-    }
 
-    /** The values of two stages' LFOs into a group's lanes of the lookahead. */
-    template <bool mayPeak>
-    void fillGroup (size_t group, Stage& first, Stage& second, int numSteps) noexcept
-    {
-        TrackedLfo lower (first), upper (second);
-        // Never past the end of the lookahead.
-        const auto steps = (size_t) std::min (numSteps, lookaheadLength);
-        const auto put = [&] (size_t k, Pair lowerValue, Pair upperValue)
-        { lookahead[k][group] = __builtin_shufflevector (lowerValue, upperValue, 0, 1, 4, 5); };
-        size_t k = 0;
+        // Two groups together where both can skip the check: each LFO step waits for the one
+        // before, and four recurrences side by side hide each other's wait.
+        size_t g = 0;
 
-        if constexpr (!mayPeak)
+        for (; g + 1 < numGroups; g += 2)
         {
-            for (; k + 3 <= steps; k += 3)
+            if (!mayPeak[g] && !mayPeak[g + 1])
             {
-                const auto lowerValues = lower.lfo.threeSteps();
-                const auto upperValues = upper.lfo.threeSteps();
-
-                for (size_t step = 0; step < 3; ++step)
-                    put (k + step, lowerValues[step], upperValues[step]);
+                fillGroups<false, 2> ({ g, g + 1 }, numSteps);
+            }
+            else
+            {
+                fillGroup (g, mayPeak[g], numSteps);
+                fillGroup (g + 1, mayPeak[g + 1], numSteps);
             }
         }
 
-        for (; k < steps; ++k)
-            put (k, lower.next<mayPeak>(), upper.next<mayPeak>());
+        if (g < numGroups)
+            fillGroup (g, mayPeak[g], numSteps);
+    }
 
-        lower.storeTo<mayPeak> (first);
+    void fillGroup (size_t g, bool mayPeak, int numSteps) noexcept
+    {
+        if (mayPeak)
+            fillGroups<true, 1> ({ g }, numSteps);
+        else
+            fillGroups<false, 1> ({ g }, numSteps);
+    }
 
-        if (&second != &first)
-            upper.storeTo<mayPeak> (second);
+    Stage& lowerStage (size_t g) noexcept { return stages[2 * g]; }
+
+    /** A lone last stage fills the upper lanes with a copy of itself. */
+    Stage& upperStage (size_t g) noexcept { return 2 * g + 1 < (size_t) numStages ? stages[2 * g + 1] : stages[2 * g]; }
+
+    /** The values of the LFOs of some groups' stages into their lanes of the lookahead. */
+    template <bool mayPeak, size_t count>
+    void fillGroups (std::array<size_t, count> which, int numSteps) noexcept
+    {
+        std::array<TrackedLfo, 2 * count> lfos;
+
+        for (size_t c = 0; c < count; ++c)
+        {
+            lfos[2 * c] = TrackedLfo (lowerStage (which[c]));
+            lfos[2 * c + 1] = TrackedLfo (upperStage (which[c]));
+        }
+
+        // Never past the end of the lookahead.
+        const auto steps = (size_t) std::min (numSteps, lookaheadLength);
+        const auto put = [&] (size_t k, size_t c, Pair lowerValue, Pair upperValue)
+        { lookahead[k][which[c]] = __builtin_shufflevector (lowerValue, upperValue, 0, 1, 4, 5); };
+
+        for (size_t k = 0; k < steps; ++k)
+            for (size_t c = 0; c < count; ++c)
+                put (k, c, lfos[2 * c].template next<mayPeak>(), lfos[2 * c + 1].template next<mayPeak>());
+
+        for (size_t c = 0; c < count; ++c)
+        {
+            lfos[2 * c].template storeTo<mayPeak> (lowerStage (which[c]));
+
+            if (&upperStage (which[c]) != &lowerStage (which[c]))
+                lfos[2 * c + 1].template storeTo<mayPeak> (upperStage (which[c]));
+        }
     }
 
     std::array<StageGroup, maxGroups> groups;
