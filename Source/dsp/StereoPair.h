@@ -204,8 +204,8 @@ struct FrequencyShifterPair
     Sample by sample (when each input waits for the output before it) the stages go two at a
     time through all four lanes for everything but the all-pass chain itself: a stage reads only
     its own ring, behind what it writes, so every stage can read before any stage writes. The
-    stage LFOs do not depend on the signal and run ahead in windows of lookaheadLength samples;
-    a block entry or storeTo first brings them back to the samples actually processed. */
+    stage LFOs step in place, checked for their peaks all at once, and settle the values that
+    tell their direction only when a block entry or storeTo needs them. */
 struct DiffusionPair
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -263,19 +263,18 @@ struct DiffusionPair
         sample loop keeps its registers for the stages every block runs. */
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        if (lookaheadUsed == lookaheadFilled)
-            refillLookahead();
+        if (!sampleBySample)
+            enterSampleBySample();
 
         const SampleValues values (delayTime, amount, size, modulationFactor);
-        const auto& lfoValues = lookahead[(size_t) lookaheadUsed++];
         auto x = pairOf (channel0, channel1);
 
         // Each quality has its own unrolled loops; the richest, which calls for this path most,
         // goes without the jump table.
         if (numStages == Diffusion::maxStages)
-            x = sampleThrough<Diffusion::maxStages> (x, lfoValues, values);
+            x = sampleThrough<Diffusion::maxStages> (x, values);
         else
-            x = sampleThroughFewerStages (x, lfoValues, values);
+            x = sampleThroughFewerStages (x, values);
 
         x = flushSubnormals (x);
         channel0 = x[0];
@@ -336,10 +335,6 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
-    /** How many samples the stage LFOs run ahead of the sample-by-sample path: long enough that
-        refilling costs little per sample, short enough that a window cut off by a block entry
-        or the end of the block costs little to replay. */
-    static constexpr int lookaheadLength = 32;
     static constexpr int maxGroups = Diffusion::maxStages / 2;
 
     /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
@@ -542,8 +537,6 @@ private:
     /** A stage LFO with the last two values it gave, which tell its direction. */
     struct TrackedLfo
     {
-        TrackedLfo() = default;
-
         explicit TrackedLfo (const Stage& stage) noexcept
             : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
             , value (stage.value)
@@ -740,24 +733,24 @@ private:
         float* const samples1;
     };
 
-    Pair sampleThroughFewerStages (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
+    Pair sampleThroughFewerStages (Pair x, const SampleValues& values) noexcept
     {
         switch (numStages)
         {
             case 1:
-                return sampleThrough<1> (x, lfoValues, values);
+                return sampleThrough<1> (x, values);
             case 2:
-                return sampleThrough<2> (x, lfoValues, values);
+                return sampleThrough<2> (x, values);
             case 3:
-                return sampleThrough<3> (x, lfoValues, values);
+                return sampleThrough<3> (x, values);
             case 4:
-                return sampleThrough<4> (x, lfoValues, values);
+                return sampleThrough<4> (x, values);
             case 5:
-                return sampleThrough<5> (x, lfoValues, values);
+                return sampleThrough<5> (x, values);
             case 6:
-                return sampleThrough<6> (x, lfoValues, values);
+                return sampleThrough<6> (x, values);
             case 7:
-                return sampleThrough<7> (x, lfoValues, values);
+                return sampleThrough<7> (x, values);
             default:
                 return x;
         }
@@ -766,8 +759,9 @@ private:
     /** One sample through stageCount stages: every stage reads, then the all-pass chain runs
         and every stage writes. */
     template <int stageCount>
-    Pair sampleThrough (Pair x, const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values) noexcept
+    Pair sampleThrough (Pair x, const SampleValues& values) noexcept
     {
+        const auto lfoValues = stepLfos<stageCount>();
         std::array<Mask, maxGroups> olderAt;
         std::array<Pair, maxGroups> fraction, delayed;
         Mask atRingStart {};
@@ -815,6 +809,12 @@ private:
         if constexpr (stageCount % 2 != 0)
             function ((size_t) stageCount / 2, std::false_type {});
     }
+
+    /** Where each stage's LFO history lies among its three slots in the groups. */
+    struct LfoSlots
+    {
+        size_t newer, older, next;
+    };
 
     /** Two stages of both channels for the sample-by-sample path: lanes 0 and 1 hold the first
         stage's channels, lanes 2 and 3 the second's, which the last group of an odd number of
@@ -902,174 +902,167 @@ private:
 
         static Pair upperLanes (Pair x) noexcept { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
 
+        /** One step of both stages' LFOs without the peak check, into the next slots. */
+        Pair stepLfos (const LfoSlots& slots) noexcept
+        {
+            const auto lower = coefficient[0] * history[slots.newer][0] - history[slots.older][0];
+            const auto upper = coefficient[1] * history[slots.newer][1] - history[slots.older][1];
+            history[slots.next][0] = lower;
+            history[slots.next][1] = upper;
+            return __builtin_shufflevector (StageLfo::toPair (lower), StageLfo::toPair (upper), 0, 1, 4, 5);
+        }
+
+        /** The same step of the first numStagesInGroup stages again, as Modulation::next
+            takes it, peaks and all; their last values kept. */
+        Pair stepLfosChecked (const LfoSlots& slots, int step, size_t numStagesInGroup) noexcept
+        {
+            settleLfoValues (slots, step);
+            Pair values {};
+
+            for (size_t inGroup = 0; inGroup < numStagesInGroup; ++inGroup)
+            {
+                StageLfo lfo { coefficient[inGroup], cosOmega[inGroup], history[slots.newer][inGroup], history[slots.older][inGroup] };
+                const auto stageValues = lfo.next();
+                // The newest slot becomes the one before: after a peak the history restarts.
+                history[slots.next][inGroup] = lfo.y1;
+                history[slots.newer][inGroup] = lfo.y2;
+                values[2 * inGroup] = stageValues[0];
+                values[2 * inGroup + 1] = stageValues[1];
+            }
+
+            previous = value;
+            value = values;
+            settledStep = step + 1;
+            return values;
+        }
+
+        /** value and previous as Modulation keeps them, after `step` steps: the steps without
+            a peak since they were last set leave the newest outputs in the history. */
+        void settleLfoValues (const LfoSlots& slots, int step) noexcept
+        {
+            const auto outputs = [&] (size_t slot)
+            { return __builtin_shufflevector (StageLfo::toPair (history[slot][0]), StageLfo::toPair (history[slot][1]), 0, 1, 4, 5); };
+
+            if (step == settledStep)
+                return;
+
+            previous = step - settledStep == 1 ? value : outputs (slots.older);
+            value = outputs (slots.newer);
+            settledStep = step;
+        }
+
         Pair lengthShare, depth;
         // The position each stage wrote last.
         Ring mask, newest;
         std::array<float*, 4> samples;
-    };
-
-    /** The LFO state a lookahead window started from. */
-    struct LfoHistory
-    {
-        Doubles y1, y2;
+        // The stage LFOs: three slots of history per stage, and their last two values in the
+        // lanes as of settledStep.
+        std::array<Doubles, 2> coefficient, cosOmega;
+        std::array<std::array<Doubles, 2>, 3> history;
         Pair value, previous;
+        int settledStep;
     };
 
-    /** The sample-by-sample path holds the write positions in its groups and runs the LFOs
-        ahead while lookaheadFilled is above 0. */
-    bool sampleBySample() const noexcept { return lookaheadFilled > 0; }
-
-    /** Out of line: once per lookaheadLength samples. */
-    __attribute__ ((noinline)) void refillLookahead() noexcept
+    /** Every stage LFO one step on, their values in the groups' lanes. The steps skip the peak
+        check, which comes after for all of them at once, on the values in single precision: a
+        float reaches magnitude 1 wherever its double does. Where one may have reached a peak
+        they are all taken again from their history, checked. */
+    template <int stageCount>
+    std::array<Pair, maxGroups> stepLfos() noexcept
     {
-        if (!sampleBySample())
-            enterSampleBySample();
+        std::array<Pair, maxGroups> values;
+        Mask mayPeak {};
 
-        for (size_t i = 0; i < (size_t) numStages; ++i)
-            windowStart[i] = { stages[i].y1, stages[i].y2, stages[i].value, stages[i].previous };
+        forEachGroup<stageCount> ([&] (size_t g, auto)
+            {
+                values[g] = groups[g].stepLfos (lfoSlots);
+                mayPeak |= (Mask) (StageRun::magnitude (values[g]) >= 1.0f); });
 
-        fillLookahead (lookaheadLength);
-        lookaheadUsed = 0;
-        lookaheadFilled = lookaheadLength;
+        if (__builtin_expect (_mm_movemask_ps ((__m128) mayPeak) != 0, 0))
+            values = stepLfosChecked();
+
+        lfoSlots = { lfoSlots.next, lfoSlots.newer, lfoSlots.older };
+        ++lfoStep;
+        return values;
+    }
+
+    /** Out of line: peaks come a few times a second. */
+    __attribute__ ((noinline, cold)) std::array<Pair, maxGroups> stepLfosChecked() noexcept
+    {
+        std::array<Pair, maxGroups> values {};
+
+        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
+            values[g] = groups[g].stepLfosChecked (lfoSlots, lfoStep, 2 * g + 1 < (size_t) numStages ? 2 : 1);
+
+        return values;
     }
 
     /** Stage i goes into lanes 2 * (i % 2) and up of group i / 2. */
     void enterSampleBySample() noexcept
     {
         groups = {};
+        lfoSlots = { 0, 1, 2 };
+        lfoStep = 0;
 
         for (size_t i = 0; i < (size_t) numStages; ++i)
         {
             const auto& stage = stages[i];
             auto& group = groups[i / 2];
+            const auto inGroup = i % 2;
+            group.coefficient[inGroup] = stage.coefficient;
+            group.cosOmega[inGroup] = stage.cosOmega;
+            group.history[lfoSlots.newer][inGroup] = stage.y1;
+            group.history[lfoSlots.older][inGroup] = stage.y2;
 
             for (size_t channel = 0; channel < 2; ++channel)
             {
-                const auto lane = 2 * (i % 2) + channel;
+                const auto lane = 2 * inGroup + channel;
                 group.lengthShare[lane] = stage.lengthShare[channel];
                 group.depth[lane] = stage.depth[channel];
                 group.mask[lane] = stage.mask[channel];
                 group.newest[lane] = (stage.writeIndex[channel] - 1) & stage.mask[channel];
                 group.samples[lane] = stage.samples[channel];
+                group.value[lane] = stage.value[channel];
+                group.previous[lane] = stage.previous[channel];
             }
         }
+
+        sampleBySample = true;
     }
 
-    /** Back to the stages: the write positions, and the LFOs as they stood after the samples
-        processed, replayed from the start of a window cut short. */
+    /** Back to the stages: the write positions and the LFOs, their last values settled. */
     void leaveSampleBySample() noexcept
     {
-        if (!sampleBySample())
+        if (!sampleBySample)
             return;
 
-        if (lookaheadUsed < lookaheadFilled)
-        {
-            for (size_t i = 0; i < (size_t) numStages; ++i)
-            {
-                auto& stage = stages[i];
-                const auto& start = windowStart[i];
-                stage.y1 = start.y1;
-                stage.y2 = start.y2;
-                stage.value = start.value;
-                stage.previous = start.previous;
-            }
-
-            fillLookahead (lookaheadUsed);
-        }
+        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
+            groups[g].settleLfoValues (lfoSlots, lfoStep);
 
         for (size_t i = 0; i < (size_t) numStages; ++i)
         {
+            auto& stage = stages[i];
             const auto& group = groups[i / 2];
+            const auto inGroup = i % 2;
+            stage.y1 = group.history[lfoSlots.newer][inGroup];
+            stage.y2 = group.history[lfoSlots.older][inGroup];
 
             for (size_t channel = 0; channel < 2; ++channel)
             {
-                const auto lane = 2 * (i % 2) + channel;
-                stages[i].writeIndex[channel] = stages[i].writeIndex[channel + 2] = (group.newest[lane] + 1) & group.mask[lane];
+                const auto lane = 2 * inGroup + channel;
+                stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (group.newest[lane] + 1) & group.mask[lane];
+                stage.value[channel] = group.value[lane];
+                stage.previous[channel] = group.previous[lane];
             }
         }
 
-        lookaheadUsed = lookaheadFilled = 0;
-    }
-
-    /** The next numSteps values of every stage LFO into the lookahead, the stages' LFOs moved on. */
-    void fillLookahead (int numSteps) noexcept
-    {
-        const auto numGroups = (size_t) (numStages + 1) / 2;
-        std::array<bool, maxGroups> mayPeak {};
-
-        for (size_t g = 0; g < numGroups; ++g)
-        {
-            // A single step checks itself rather than bound a run.
-            mayPeak[g] = numSteps <= 1 || !StageLfo::staysBelowPeaks (lowerStage (g), numSteps) || !StageLfo::staysBelowPeaks (upperStage (g), numSteps);
-        }
-
-        // Two groups together where both can skip the check: each LFO step waits for the one
-        // before, and four recurrences side by side hide each other's wait.
-        size_t g = 0;
-
-        for (; g + 1 < numGroups; g += 2)
-        {
-            if (!mayPeak[g] && !mayPeak[g + 1])
-            {
-                fillGroups<false, 2> ({ g, g + 1 }, numSteps);
-            }
-            else
-            {
-                fillGroup (g, mayPeak[g], numSteps);
-                fillGroup (g + 1, mayPeak[g + 1], numSteps);
-            }
-        }
-
-        if (g < numGroups)
-            fillGroup (g, mayPeak[g], numSteps);
-    }
-
-    void fillGroup (size_t g, bool mayPeak, int numSteps) noexcept
-    {
-        if (mayPeak)
-            fillGroups<true, 1> ({ g }, numSteps);
-        else
-            fillGroups<false, 1> ({ g }, numSteps);
-    }
-
-    Stage& lowerStage (size_t g) noexcept { return stages[2 * g]; }
-
-    /** A lone last stage fills the upper lanes with a copy of itself. */
-    Stage& upperStage (size_t g) noexcept { return 2 * g + 1 < (size_t) numStages ? stages[2 * g + 1] : stages[2 * g]; }
-
-    /** The values of the LFOs of some groups' stages into their lanes of the lookahead. */
-    template <bool mayPeak, size_t count>
-    void fillGroups (std::array<size_t, count> which, int numSteps) noexcept
-    {
-        std::array<TrackedLfo, 2 * count> lfos;
-
-        for (size_t c = 0; c < count; ++c)
-        {
-            lfos[2 * c] = TrackedLfo (lowerStage (which[c]));
-            lfos[2 * c + 1] = TrackedLfo (upperStage (which[c]));
-        }
-
-        // Never past the end of the lookahead.
-        const auto steps = (size_t) std::min (numSteps, lookaheadLength);
-        const auto put = [&] (size_t k, size_t c, Pair lowerValue, Pair upperValue)
-        { lookahead[k][which[c]] = __builtin_shufflevector (lowerValue, upperValue, 0, 1, 4, 5); };
-
-        for (size_t k = 0; k < steps; ++k)
-            for (size_t c = 0; c < count; ++c)
-                put (k, c, lfos[2 * c].template next<mayPeak>(), lfos[2 * c + 1].template next<mayPeak>());
-
-        for (size_t c = 0; c < count; ++c)
-        {
-            lfos[2 * c].template storeTo<mayPeak> (lowerStage (which[c]));
-
-            if (&upperStage (which[c]) != &lowerStage (which[c]))
-                lfos[2 * c + 1].template storeTo<mayPeak> (upperStage (which[c]));
-        }
+        sampleBySample = false;
     }
 
     std::array<StageGroup, maxGroups> groups;
-    std::array<std::array<Pair, maxGroups>, lookaheadLength> lookahead;
-    std::array<LfoHistory, Diffusion::maxStages> windowStart;
-    int lookaheadUsed = 0, lookaheadFilled = 0;
+    LfoSlots lfoSlots { 0, 1, 2 };
+    // LFO steps since the sample-by-sample path began.
+    int lfoStep = 0;
+    bool sampleBySample = false;
 };
 }
