@@ -9,6 +9,11 @@ namespace
 constexpr float capacitySeconds = 4.0f;
 // Smallest normal float: anything below is flushed so the feedback of a stage never turns denormal.
 constexpr float smallestNormal = 1.17549435e-38f;
+// The stages' rings have power-of-two sizes and advance together: started at one position they
+// would all write at the same offset within a 4 KB page, into one set of the processor's first
+// cache, and evict each other's lines every sample. Each stage starts one cache line (16 floats)
+// further on instead; where a silent ring starts changes nothing it returns.
+constexpr int writeStartSpacing = 16;
 
 // What circulates in the stages and what leaves the cascade is flushed; the values passed from
 // stage to stage are not, which keeps the flush off the chain of dependent operations.
@@ -55,7 +60,9 @@ void Diffusion::reset (float newSampleRate, int newSide, const float* newDelayTi
 
     for (int i = 0; i < maxStages; ++i)
     {
-        stages[(size_t) i].resize ((int) (capacitySeconds * sampleRate / stageCapacityDivisor (i)));
+        auto& stage = stages[(size_t) i];
+        stage.resize ((int) (capacitySeconds * sampleRate / stageCapacityDivisor (i)));
+        stage.writeIndex = (i * writeStartSpacing) & stage.mask;
         stageLfos[(size_t) i].start (tables->rate[(size_t) i], sampleRate);
     }
 

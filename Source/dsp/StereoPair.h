@@ -199,7 +199,13 @@ struct FrequencyShifterPair
     sample by sample, because a stage depends only on its own earlier samples and on the stage
     before it at the same sample. Within a stage two samples go side by side in all four lanes
     where the reads of the second cannot meet the write of the first, and the LFO leaves out its
-    peak check over a run that cannot reach a peak. */
+    peak check over a run that cannot reach a peak.
+
+    Sample by sample (when each input waits for the output before it) the stages go two at a
+    time through all four lanes for everything but the all-pass chain itself: a stage reads only
+    its own ring, behind what it writes, so every stage can read before any stage writes. The
+    stage LFOs step in place, checked for their peaks all at once, and settle the values that
+    tell their direction only when a block entry or storeTo needs them. */
 struct DiffusionPair
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -257,8 +263,19 @@ struct DiffusionPair
         sample loop keeps its registers for the stages every block runs. */
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        auto x = make (channel0, channel1);
-        runStages (&x, 1, SettledValues (SampleValues (delayTime, amount, size, modulationFactor)));
+        if (!sampleBySample)
+            enterSampleBySample();
+
+        const SampleValues values (delayTime, amount, size, modulationFactor);
+        auto x = pairOf (channel0, channel1);
+
+        // Each quality has its own unrolled loops; the richest, which calls for this path most,
+        // goes without the jump table.
+        if (numStages == Diffusion::maxStages)
+            x = sampleThrough<Diffusion::maxStages> (x, values);
+        else
+            x = sampleThroughFewerStages (x, values);
+
         x = flushSubnormals (x);
         channel0 = x[0];
         channel1 = x[1];
@@ -269,6 +286,7 @@ struct DiffusionPair
         may equal channel0 (its second result is written last). Audio thread, no allocation. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
+        leaveSampleBySample();
         const SettledValues values (SampleValues (delayTime, amount, size, modulationFactor));
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int, int length)
             { runStages (x, length, values); });
@@ -279,6 +297,7 @@ struct DiffusionPair
         modulationFactor[i] for each sample i. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, const float* delayTime, const float* amount, const float* size, const float* modulationFactor) noexcept
     {
+        leaveSampleBySample();
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int start, int length)
             {
                 std::array<SampleValues, maximumRun> values;
@@ -289,8 +308,10 @@ struct DiffusionPair
                 runStages (x, length, GlidingValues (values.data(), length)); });
     }
 
-    void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) const noexcept
+    /** Hands the state back to the diffusers; the pair may go on afterwards. */
+    void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) noexcept
     {
+        leaveSampleBySample();
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
         for (size_t i = 0; i < (size_t) numStages; ++i)
@@ -314,6 +335,8 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
+    static constexpr int maxGroups = Diffusion::maxStages / 2;
+
     /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
         every lane. */
     struct SampleValues
@@ -511,6 +534,53 @@ private:
         Doubles coefficient, cosOmega, y1, y2;
     };
 
+    /** A stage LFO with the last two values it gave, which tell its direction. */
+    struct TrackedLfo
+    {
+        explicit TrackedLfo (const Stage& stage) noexcept
+            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
+            , value (stage.value)
+            , previous (stage.previous)
+        {
+        }
+
+        /** The next value in lanes 0 and 1. Without mayPeak the step skips the peak check, which
+            staysBelowPeaks has ruled out, and leaves the last values to storeTo. */
+        template <bool mayPeak>
+        Pair next() noexcept
+        {
+            if constexpr (mayPeak)
+            {
+                previous = value;
+                value = lfo.next();
+                return value;
+            }
+            else
+            {
+                return lfo.step();
+            }
+        }
+
+        template <bool mayPeak>
+        void storeTo (Stage& stage) noexcept
+        {
+            if constexpr (!mayPeak)
+            {
+                // Without a peak the history holds the last two outputs.
+                value = StageLfo::toPair (lfo.y1);
+                previous = StageLfo::toPair (lfo.y2);
+            }
+
+            stage.y1 = lfo.y1;
+            stage.y2 = lfo.y2;
+            stage.value = value;
+            stage.previous = previous;
+        }
+
+        StageLfo lfo;
+        Pair value, previous;
+    };
+
     /** One stage over a run. Without mayPeak the LFO skips its peak check, which
         staysBelowPeaks has ruled out for the run, and where the reads stay clear of the writes
         two samples go through side by side. */
@@ -546,9 +616,7 @@ private:
     struct StageRun
     {
         explicit StageRun (const Stage& stage) noexcept
-            : lfo { stage.coefficient, stage.cosOmega, stage.y1, stage.y2 }
-            , value (stage.value)
-            , previous (stage.previous)
+            : lfo (stage)
             , writeIndex (stage.writeIndex)
             , mask (stage.mask)
             , lengthShare (stage.lengthShare)
@@ -562,19 +630,7 @@ private:
         template <bool mayPeak>
         void processOne (Pair& x, const SampleValues& sample) noexcept
         {
-            Pair lfoValue;
-
-            if constexpr (mayPeak)
-            {
-                previous = value;
-                value = lfoValue = lfo.next();
-            }
-            else
-            {
-                lfoValue = lfo.step();
-            }
-
-            const auto length = lengthOf (lfoValue, sample);
+            const auto length = lengthOf (lfo.next<mayPeak>(), sample);
 
             // CircularBuffer::readFrom on both lanes: lanes 0 and 1 read the newer samples of
             // both channels, lanes 2 and 3 the older ones.
@@ -594,8 +650,8 @@ private:
             position, as sharesItsRing requires. */
         void processTwo (Pair* x, const SampleValues& samples, std::uint32_t& position) noexcept
         {
-            const auto first = lfo.step();
-            const auto second = lfo.step();
+            const auto first = lfo.next<false>();
+            const auto second = lfo.next<false>();
             const auto length = lengthOf (__builtin_shufflevector (first, second, 0, 1, 4, 5), samples);
 
             const auto whole = __builtin_convertvector(length, Mask);
@@ -649,17 +705,7 @@ private:
         template <bool mayPeak>
         void storeTo (Stage& stage) noexcept
         {
-            if constexpr (!mayPeak)
-            {
-                // Without a peak the history holds the last two outputs.
-                value = StageLfo::toPair (lfo.y1);
-                previous = StageLfo::toPair (lfo.y2);
-            }
-
-            stage.y1 = lfo.y1;
-            stage.y2 = lfo.y2;
-            stage.value = value;
-            stage.previous = previous;
+            lfo.storeTo<mayPeak> (stage);
             stage.writeIndex = writeIndex;
         }
 
@@ -679,13 +725,344 @@ private:
 
         static Pair magnitude (Pair x) noexcept { return (Pair) ((Mask) x & std::numeric_limits<std::int32_t>::max()); }
 
-        StageLfo lfo;
-        Pair value, previous;
+        TrackedLfo lfo;
         Ring writeIndex;
         const Ring mask;
         const Pair lengthShare, depth;
         float* const samples0;
         float* const samples1;
     };
+
+    Pair sampleThroughFewerStages (Pair x, const SampleValues& values) noexcept
+    {
+        switch (numStages)
+        {
+            case 1:
+                return sampleThrough<1> (x, values);
+            case 2:
+                return sampleThrough<2> (x, values);
+            case 3:
+                return sampleThrough<3> (x, values);
+            case 4:
+                return sampleThrough<4> (x, values);
+            case 5:
+                return sampleThrough<5> (x, values);
+            case 6:
+                return sampleThrough<6> (x, values);
+            case 7:
+                return sampleThrough<7> (x, values);
+            default:
+                return x;
+        }
+    }
+
+    /** One sample through stageCount stages: every stage reads, then the all-pass chain runs
+        and every stage writes. */
+    template <int stageCount>
+    Pair sampleThrough (Pair x, const SampleValues& values) noexcept
+    {
+        const auto lfoValues = stepLfos<stageCount>();
+        std::array<Mask, maxGroups> olderAt;
+        std::array<Pair, maxGroups> fraction, delayed;
+        Mask atRingStart {};
+
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            {
+                olderAt[g] = groups[g].olderPositions (lfoValues[g], values, fraction[g]);
+                // The lanes past a lone last stage read nothing.
+                atRingStart |= olderAt[g] & Mask { -1, -1, twoStages ? -1 : 0, twoStages ? -1 : 0 }; });
+
+        // The sign bits: -1 where a newer position is the start of its ring.
+        if (__builtin_expect (_mm_movemask_ps ((__m128) atRingStart) == 0, 1))
+            forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+                { delayed[g] = groups[g].template readAdjacent<twoStages> (olderAt[g], fraction[g]); });
+        else
+            readApart<stageCount> (lfoValues, values, delayed);
+
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            { x = groups[g].template allPass<twoStages> (x, delayed[g], values.gain); });
+
+        return x;
+    }
+
+    /** The reads where some position is the start of its ring. Out of line, so that the
+        positions need not wait in memory for it: it comes once in thousands of samples. */
+    template <int stageCount>
+    __attribute__ ((noinline, cold)) void readApart (const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values, std::array<Pair, maxGroups>& delayed) const noexcept
+    {
+        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
+            {
+                Pair fraction;
+                const auto newerAt = (Ring) groups[g].olderPositions (lfoValues[g], values, fraction) + 1;
+                delayed[g] = groups[g].template readApart<twoStages> (newerAt, fraction); });
+    }
+
+    /** function (g, twoStages) for each group of stageCount stages in order, twoStages a
+        std::bool_constant: false for a lone last stage. */
+    template <int stageCount, typename Function>
+    static void forEachGroup (Function&& function) noexcept
+    {
+#pragma GCC unroll 4
+        for (size_t g = 0; g < stageCount / 2; ++g)
+            function (g, std::true_type {});
+
+        if constexpr (stageCount % 2 != 0)
+            function ((size_t) stageCount / 2, std::false_type {});
+    }
+
+    /** Where each stage's LFO history lies among its three slots in the groups. */
+    struct LfoSlots
+    {
+        size_t newer, older, next;
+    };
+
+    /** Two stages of both channels for the sample-by-sample path: lanes 0 and 1 hold the first
+        stage's channels, lanes 2 and 3 the second's, which the last group of an odd number of
+        stages lacks (twoStages false: its upper lanes are never read nor written). */
+    struct StageGroup
+    {
+        /** Where each stage reads this sample, before any stage writes: the older of the two
+            positions CircularBuffer::readFrom interpolates between at the stage length of
+            Diffusion::processAPFCascaded (-1 where the newer one is the start of the ring),
+            and the fraction between them. */
+        Mask olderPositions (Pair lfoValues, const SampleValues& sample, Pair& fraction) const noexcept
+        {
+            const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValues * sample.sizeShare);
+            const auto whole = __builtin_convertvector(length, Mask);
+            fraction = length - __builtin_convertvector(whole, Pair);
+            return (Mask) ((newest - (Ring) whole) & mask) - 1;
+        }
+
+        /** The reads where no newer position is the start of its ring: there the newer sample
+            lies just after the older one, and one load fetches both. */
+        template <bool twoStages>
+        Pair readAdjacent (Mask olderAt, Pair fraction) const noexcept
+        {
+            const auto load = [&] (size_t lane)
+            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + ((Ring) olderAt)[lane])); };
+
+            const auto first = __builtin_shufflevector (load (0), load (1), 0, 1, 4, 5);
+            Pair second = first;
+
+            if constexpr (twoStages)
+                second = __builtin_shufflevector (load (2), load (3), 0, 1, 4, 5);
+
+            return interpolate (__builtin_shufflevector (first, second, 1, 3, 5, 7), __builtin_shufflevector (first, second, 0, 2, 4, 6), fraction);
+        }
+
+        /** The reads at any positions, one load per sample. */
+        template <bool twoStages>
+        Pair readApart (Ring newerAt, Pair fraction) const noexcept
+        {
+            return interpolate (gather<twoStages> (newerAt), gather<twoStages> ((newerAt - 1) & mask), fraction);
+        }
+
+        static Pair interpolate (Pair newer, Pair older, Pair fraction) noexcept
+        {
+            return (1.0f - fraction) * newer + fraction * older;
+        }
+
+        /** The all-pass steps of the group's stages on x (lanes 0 and 1), their writes, and
+            the move to the next write positions. */
+        template <bool twoStages>
+        Pair allPass (Pair x, Pair delayedValues, Pair gain) noexcept
+        {
+            const auto gainDelayed = gain * delayedValues;
+            auto stored = x + gainDelayed;
+            x = delayedValues - gain * stored;
+
+            if constexpr (twoStages)
+            {
+                const auto second = x + upperLanes (gainDelayed);
+                x = upperLanes (delayedValues) - gain * second;
+                stored = __builtin_shufflevector (stored, second, 0, 1, 4, 5);
+            }
+
+            stored = flushSubnormals (stored);
+
+            newest = (newest + 1) & mask;
+
+            for (size_t lane = 0; lane < (twoStages ? 4 : 2); ++lane)
+                samples[lane][newest[lane]] = stored[lane];
+
+            return x;
+        }
+
+        /** The samples at the positions, one load each. */
+        template <bool twoStages>
+        Pair gather (Ring at) const noexcept
+        {
+            const auto lower = pairOf (samples[0][at[0]], samples[1][at[1]]);
+
+            if constexpr (twoStages)
+                return __builtin_shufflevector (lower, pairOf (samples[2][at[2]], samples[3][at[3]]), 0, 1, 4, 5);
+            else
+                return lower;
+        }
+
+        static Pair upperLanes (Pair x) noexcept { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
+
+        /** One step of both stages' LFOs without the peak check, into the next slots. */
+        Pair stepLfos (const LfoSlots& slots) noexcept
+        {
+            const auto lower = coefficient[0] * history[slots.newer][0] - history[slots.older][0];
+            const auto upper = coefficient[1] * history[slots.newer][1] - history[slots.older][1];
+            history[slots.next][0] = lower;
+            history[slots.next][1] = upper;
+            return __builtin_shufflevector (StageLfo::toPair (lower), StageLfo::toPair (upper), 0, 1, 4, 5);
+        }
+
+        /** The same step of the first numStagesInGroup stages again, as Modulation::next
+            takes it, peaks and all; their last values kept. */
+        Pair stepLfosChecked (const LfoSlots& slots, int step, size_t numStagesInGroup) noexcept
+        {
+            settleLfoValues (slots, step);
+            Pair values {};
+
+            for (size_t inGroup = 0; inGroup < numStagesInGroup; ++inGroup)
+            {
+                StageLfo lfo { coefficient[inGroup], cosOmega[inGroup], history[slots.newer][inGroup], history[slots.older][inGroup] };
+                const auto stageValues = lfo.next();
+                // The newest slot becomes the one before: after a peak the history restarts.
+                history[slots.next][inGroup] = lfo.y1;
+                history[slots.newer][inGroup] = lfo.y2;
+                values[2 * inGroup] = stageValues[0];
+                values[2 * inGroup + 1] = stageValues[1];
+            }
+
+            previous = value;
+            value = values;
+            settledStep = step + 1;
+            return values;
+        }
+
+        /** value and previous as Modulation keeps them, after `step` steps: the steps without
+            a peak since they were last set leave the newest outputs in the history. */
+        void settleLfoValues (const LfoSlots& slots, int step) noexcept
+        {
+            const auto outputs = [&] (size_t slot)
+            { return __builtin_shufflevector (StageLfo::toPair (history[slot][0]), StageLfo::toPair (history[slot][1]), 0, 1, 4, 5); };
+
+            if (step == settledStep)
+                return;
+
+            previous = step - settledStep == 1 ? value : outputs (slots.older);
+            value = outputs (slots.newer);
+            settledStep = step;
+        }
+
+        Pair lengthShare, depth;
+        // The position each stage wrote last.
+        Ring mask, newest;
+        std::array<float*, 4> samples;
+        // The stage LFOs: three slots of history per stage, and their last two values in the
+        // lanes as of settledStep.
+        std::array<Doubles, 2> coefficient, cosOmega;
+        std::array<std::array<Doubles, 2>, 3> history;
+        Pair value, previous;
+        int settledStep;
+    };
+
+    /** Every stage LFO one step on, their values in the groups' lanes. The steps skip the peak
+        check, which comes after for all of them at once, on the values in single precision: a
+        float reaches magnitude 1 wherever its double does. Where one may have reached a peak
+        they are all taken again from their history, checked. */
+    template <int stageCount>
+    std::array<Pair, maxGroups> stepLfos() noexcept
+    {
+        std::array<Pair, maxGroups> values;
+        Mask mayPeak {};
+
+        forEachGroup<stageCount> ([&] (size_t g, auto)
+            {
+                values[g] = groups[g].stepLfos (lfoSlots);
+                mayPeak |= (Mask) (StageRun::magnitude (values[g]) >= 1.0f); });
+
+        if (__builtin_expect (_mm_movemask_ps ((__m128) mayPeak) != 0, 0))
+            values = stepLfosChecked();
+
+        lfoSlots = { lfoSlots.next, lfoSlots.newer, lfoSlots.older };
+        ++lfoStep;
+        return values;
+    }
+
+    /** Out of line: peaks come a few times a second. */
+    __attribute__ ((noinline, cold)) std::array<Pair, maxGroups> stepLfosChecked() noexcept
+    {
+        std::array<Pair, maxGroups> values {};
+
+        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
+            values[g] = groups[g].stepLfosChecked (lfoSlots, lfoStep, 2 * g + 1 < (size_t) numStages ? 2 : 1);
+
+        return values;
+    }
+
+    /** Stage i goes into lanes 2 * (i % 2) and up of group i / 2. */
+    void enterSampleBySample() noexcept
+    {
+        groups = {};
+        lfoSlots = { 0, 1, 2 };
+        lfoStep = 0;
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            const auto& stage = stages[i];
+            auto& group = groups[i / 2];
+            const auto inGroup = i % 2;
+            group.coefficient[inGroup] = stage.coefficient;
+            group.cosOmega[inGroup] = stage.cosOmega;
+            group.history[lfoSlots.newer][inGroup] = stage.y1;
+            group.history[lfoSlots.older][inGroup] = stage.y2;
+
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const auto lane = 2 * inGroup + channel;
+                group.lengthShare[lane] = stage.lengthShare[channel];
+                group.depth[lane] = stage.depth[channel];
+                group.mask[lane] = stage.mask[channel];
+                group.newest[lane] = (stage.writeIndex[channel] - 1) & stage.mask[channel];
+                group.samples[lane] = stage.samples[channel];
+                group.value[lane] = stage.value[channel];
+                group.previous[lane] = stage.previous[channel];
+            }
+        }
+
+        sampleBySample = true;
+    }
+
+    /** Back to the stages: the write positions and the LFOs, their last values settled. */
+    void leaveSampleBySample() noexcept
+    {
+        if (!sampleBySample)
+            return;
+
+        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
+            groups[g].settleLfoValues (lfoSlots, lfoStep);
+
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+        {
+            auto& stage = stages[i];
+            const auto& group = groups[i / 2];
+            const auto inGroup = i % 2;
+            stage.y1 = group.history[lfoSlots.newer][inGroup];
+            stage.y2 = group.history[lfoSlots.older][inGroup];
+
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const auto lane = 2 * inGroup + channel;
+                stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (group.newest[lane] + 1) & group.mask[lane];
+                stage.value[channel] = group.value[lane];
+                stage.previous[channel] = group.previous[lane];
+            }
+        }
+
+        sampleBySample = false;
+    }
+
+    std::array<StageGroup, maxGroups> groups;
+    LfoSlots lfoSlots { 0, 1, 2 };
+    // LFO steps since the sample-by-sample path began.
+    int lfoStep = 0;
+    bool sampleBySample = false;
 };
 }

@@ -18,12 +18,28 @@ constexpr int numSamples = 40000;
 // Odd lengths, runs longer than the pair's own runs, single samples and an empty block.
 constexpr int blockLengths[] = { 1, 7, 64, 0, 65, 300, 2, 129 };
 
+/** Medium delays, then delays so short that the stages read the samples written just before
+    (a whole part of 0), then delays whose reads wrap around a stage's whole ring. */
+float delayAt (float t)
+{
+    if (t < 0.4f * numSamples)
+        return 2000.0f + 1500.0f * std::sin (0.0003f * t);
+
+    if (t < 0.55f * numSamples)
+        return 4.0f + 3.0f * std::sin (0.001f * t);
+
+    return longestDelay;
+}
+
 /** The ways the engine can drive the pair. */
 enum class Path
 {
     perSample,
     settledBlocks,
-    glidingBlocks
+    glidingBlocks,
+    // Sample by sample, then a block entry, then sample by sample again within one block: the
+    // LFOs run ahead sample by sample, and the block entry must start from where they stood.
+    mixed
 };
 
 /** The smoothed values of every sample: they glide in some blocks and stand still in others. */
@@ -43,7 +59,7 @@ struct Values
             for (int n = start; n < start + length; ++n)
             {
                 const auto t = (float) (gliding ? n : start);
-                delayTime.push_back (t < 0.5f * numSamples ? 2000.0f + 1500.0f * std::sin (0.0003f * t) : longestDelay);
+                delayTime.push_back (delayAt (t));
                 amount.push_back (0.5f + 0.5f * std::sin (0.0011f * t));
                 size.push_back (0.5f + 0.5f * std::sin (0.0007f * t));
                 modulationFactor.push_back (1.0f + 0.0025f * std::sin (0.01f * t));
@@ -106,23 +122,38 @@ std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::arra
     {
         const auto length = std::min (blockLengths[(size_t) block % std::size (blockLengths)], numSamples - start);
         const auto n = (size_t) start;
-        auto* channel0 = output[0].data() + start;
-        auto* channel1 = output[1].data() + start;
         StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true);
+
+        const auto eachSample = [&] (size_t from, size_t to)
+        {
+            for (auto i = from; i < to; ++i)
+                pair.process (output[0][i], output[1][i], values.delayTime[i], values.amount[i], values.size[i], values.modulationFactor[i]);
+        };
+        const auto glidingBlock = [&] (size_t from, size_t to)
+        {
+            pair.process (output[0].data() + from, output[1].data() + from, (int) (to - from), values.delayTime.data() + from, values.amount.data() + from, values.size.data() + from, values.modulationFactor.data() + from);
+        };
+        const auto end = n + (size_t) length;
 
         if (path == Path::perSample)
         {
-            for (size_t i = n; i < n + (size_t) length; ++i)
-                pair.process (output[0][i], output[1][i], values.delayTime[i], values.amount[i], values.size[i], values.modulationFactor[i]);
+            eachSample (n, end);
         }
         else if (path == Path::settledBlocks)
         {
             // Settled blocks only: the values of the block's first sample hold for all of it.
-            pair.process (channel0, channel1, length, values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]);
+            pair.process (output[0].data() + n, output[1].data() + n, length, values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]);
+        }
+        else if (path == Path::glidingBlocks)
+        {
+            glidingBlock (n, end);
         }
         else
         {
-            pair.process (channel0, channel1, length, values.delayTime.data() + n, values.amount.data() + n, values.size.data() + n, values.modulationFactor.data() + n);
+            const auto third = (size_t) length / 3;
+            eachSample (n, n + third);
+            glidingBlock (n + third, end - third);
+            eachSample (end - third, end);
         }
 
         pair.storeTo (tested.diffusers[0], tested.diffusers[1]);
@@ -140,7 +171,7 @@ struct PairCase
 
 std::string caseName (const ::testing::TestParamInfo<PairCase>& info)
 {
-    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks" };
+    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks", "Mixed" };
     return "Quality" + std::to_string (info.param.quality) + pathNames[(size_t) info.param.path];
 }
 
@@ -192,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndPaths,
         PairCase { 4, Path::perSample },
         PairCase { 5, Path::settledBlocks },
         PairCase { 6, Path::glidingBlocks },
+        PairCase { 7, Path::perSample },
+        PairCase { 3, Path::mixed },
+        PairCase { 8, Path::mixed },
         PairCase { 8, Path::perSample },
         PairCase { 8, Path::settledBlocks },
         PairCase { 8, Path::glidingBlocks }),
