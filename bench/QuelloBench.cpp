@@ -148,15 +148,17 @@ void pitchBlockSpread (const NoiseInput& input)
 {
     constexpr double sampleRate = 48000.0;
     constexpr double seconds = 10.0;
+    constexpr double warmUpSeconds = 5.0;
     constexpr int repeats = 5;
     const TransportInfo transport;
 
-    std::printf ("\nblock times at 48 kHz (wall clock), %.0f s of noise, cheapest of %d runs per block:\n%-8s %-14s %12s %12s %12s %10s\n", seconds,
-        repeats, "block", "setting", "median us", "p99 us", "worst us", "worst/med");
+    std::printf ("\nblock times at 48 kHz (wall clock), %.0f s of noise after %.0f s untimed, cheapest of %d runs per block:\n%-8s %-14s %12s %12s %12s %10s\n", seconds,
+        warmUpSeconds, repeats, "block", "setting", "median us", "p99 us", "worst us", "worst/med");
 
     const auto measureBlocks = [&] (int hostBlock, int mode, int semitones)
     {
         const auto numBlocks = (int) (seconds * sampleRate / hostBlock);
+        const auto numWarmUpBlocks = (int) (warmUpSeconds * sampleRate / hostBlock);
         std::vector<double> cheapest ((size_t) numBlocks, 1.0e9);
         std::vector<float> left ((size_t) hostBlock), right ((size_t) hostBlock);
 
@@ -168,14 +170,19 @@ void pitchBlockSpread (const NoiseInput& input)
             params.mode = (ParamRanges::PlaybackMode) mode;
             params.pitchShift = semitones;
 
-            for (int block = 0; block < numBlocks; ++block)
+            // Untimed first: the first block after preparation and the one where the smoothers
+            // settle run code for the first time (tens of microseconds once), which says nothing
+            // about how the work is spread over blocks.
+            for (int block = -numWarmUpBlocks; block < numBlocks; ++block)
             {
-                const auto offset = (size_t) ((block * hostBlock) % (NoiseInput::numBlocks * blockSize - hostBlock));
+                const auto offset = (size_t) (((block + numWarmUpBlocks) * hostBlock) % (NoiseInput::numBlocks * blockSize - hostBlock));
                 std::copy_n (input.samples[0].data() + offset, hostBlock, left.begin());
                 std::copy_n (input.samples[1].data() + offset, hostBlock, right.begin());
                 const auto start = Bench::wallSeconds();
                 runEngine (engine, params, transport, left.data(), right.data(), hostBlock);
-                cheapest[(size_t) block] = std::min (cheapest[(size_t) block], 1.0e6 * (Bench::wallSeconds() - start));
+
+                if (block >= 0)
+                    cheapest[(size_t) block] = std::min (cheapest[(size_t) block], 1.0e6 * (Bench::wallSeconds() - start));
             }
         }
 
