@@ -855,51 +855,60 @@ private:
     void fusedPass (int start, int end) noexcept
     {
         const auto at = smoothedValues();
+        const auto localFlags = flags;
+        const auto localModes = modes;
         auto feedbackFilters = feedbackSet;
         auto reverseFilters = reverseSet;
-        auto reversedA = modes.anyReverse ? reversed[0] : 0.0f;
-        auto reversedB = modes.anyReverse ? reversed[1] : 0.0f;
+        auto reversedA = localModes.anyReverse ? reversed[0] : 0.0f;
+        auto reversedB = localModes.anyReverse ? reversed[1] : 0.0f;
         auto rampsBefore = diffuserRamps;
         auto rampsAfter = feedbackRamps;
         auto position = writeIndex;
+        // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
+        const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
+
+        const auto readPositionOf = [&] (size_t c, int i)
+        {
+            const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
+            return CV::CircularBuffer<float>::positionOf (lineMask, position, delay);
+        };
 
         for (auto i = start; i < end; ++i)
         {
-            const auto readDelay = [&] (size_t c)
-            { return constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i]; };
+            const auto readA = readPositionOf (0, i);
+            const auto readB = sameDelays ? readA : readPositionOf (1, i);
+            auto delayedA = readA.readFrom (lines[0]);
+            auto delayedB = readB.readFrom (lines[1]);
 
-            auto delayedA = CV::CircularBuffer<float>::readFrom (lines[0], lineMask, position, readDelay (0));
-            auto delayedB = CV::CircularBuffer<float>::readFrom (lines[1], lineMask, position, readDelay (1));
-
-            if (modes.anyReverse && at (delayTime, i) > 1.0f)
+            if (localModes.anyReverse && at (delayTime, i) > 1.0f)
             {
                 reversedA = buffers.reversed[0][(size_t) i];
                 reversedB = buffers.reversed[1][(size_t) i];
             }
 
-            if (modes.reverseForward)
+            if (localModes.reverseForward)
             {
                 delayedA += reversedA;
                 delayedB += reversedB;
             }
 
-            if (modes.frequencyShifter)
+            if (localModes.frequencyShifter)
                 shifters.process (delayedA, delayedB);
 
-            if (modes.pitchShifter)
+            if (localModes.pitchShifter)
                 engine.pitchShifter.process (delayedA, delayedB);
 
-            if (flags.filterFeedback)
+            if (localFlags.filterFeedback)
                 feedbackFilters.process (delayedA, delayedB);
 
-            if (flags.filterReversed)
+            if (localFlags.filterReversed)
                 reverseFilters.process (reversedA, reversedB);
 
-            if (flags.diffusionOn)
+            if (localFlags.diffusionOn)
             {
                 diffusers.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
 
-                if (modes.anyReverse)
+                if (localModes.anyReverse)
                     reverseDiffusers.process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
             }
 
@@ -907,17 +916,21 @@ private:
             delayedB = rampsBefore[1].process (delayedB);
             buffers.delayed[0][(size_t) i] = delayedA;
             buffers.delayed[1][(size_t) i] = delayedB;
-            buffers.reversed[0][(size_t) i] = reversedA;
-            buffers.reversed[1][(size_t) i] = reversedB;
+
+            if (keepReversed)
+            {
+                buffers.reversed[0][(size_t) i] = reversedA;
+                buffers.reversed[1][(size_t) i] = reversedB;
+            }
 
             const auto shares = spreadAt (at, i);
-            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedA, buffers.input[0][(size_t) i], shares.amount[0], flags.pingPong, modes.allReversed));
-            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedB, buffers.input[1][(size_t) i], shares.amount[1], flags.pingPong, modes.allReversed));
-            lines[0][position] = flags.pingPong ? feedbackB : feedbackA;
-            lines[1][position] = flags.pingPong ? feedbackA : feedbackB;
+            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedA, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
+            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedB, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
+            lines[0][position] = localFlags.pingPong ? feedbackB : feedbackA;
+            lines[1][position] = localFlags.pingPong ? feedbackA : feedbackB;
             position = (position + 1) & lineMask;
 
-            if (!modes.anyReverse)
+            if (!localModes.anyReverse)
                 reversedA = reversedB = 0.0f;
         }
 
@@ -926,7 +939,11 @@ private:
         diffuserRamps = rampsBefore;
         feedbackRamps = rampsAfter;
         writeIndex = position;
-        reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
+
+        if (keepReversed)
+            reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
+        else
+            reversed = {};
     }
 
     /** The spread shares of sample i: constants unless the spread glides. */
