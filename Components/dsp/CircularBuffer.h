@@ -77,6 +77,51 @@ public:
         return positionOf (ringMask, ringWriteIndex, delayInSamples).readFrom (samples);
     }
 
+    /** readFrom at one delay for a run of samples, the write position moving on by one per
+        sample: between the ring's wrap points the reads are plain arrays, which the compiler
+        vectorises. */
+    static void readRun (const SampleType* samples, int ringMask, int ringWriteIndex, float delayInSamples, SampleType* out, int numSamples) noexcept
+    {
+        const auto whole = (int) delayInSamples;
+        const auto fraction = delayInSamples - (float) whole;
+        const auto newerShare = 1.0f - fraction;
+
+        for (auto i = 0; i < numSamples;)
+        {
+            const auto newest = (ringWriteIndex + i - whole - 1) & ringMask;
+
+            if (newest == 0)
+            {
+                // The older neighbour is the ring's last sample.
+                out[i] = newerShare * samples[0] + fraction * samples[ringMask];
+                ++i;
+                continue;
+            }
+
+            const auto run = std::min (numSamples - i, ringMask + 1 - newest);
+            const auto* newer = samples + newest;
+            auto* target = out + i;
+
+            for (auto k = 0; k < run; ++k)
+                target[k] = newerShare * newer[k] + fraction * newer[k - 1];
+
+            i += run;
+        }
+    }
+
+    /** Stores a run of samples from the write position on, wrapping at the ring's end; the
+        caller moves its write position on by numSamples. */
+    static void writeRun (SampleType* samples, int ringMask, int ringWriteIndex, const SampleType* in, int numSamples) noexcept
+    {
+        for (auto i = 0; i < numSamples;)
+        {
+            const auto position = (ringWriteIndex + i) & ringMask;
+            const auto run = std::min (numSamples - i, ringMask + 1 - position);
+            std::copy (in + i, in + i + run, samples + position);
+            i += run;
+        }
+    }
+
     /** The longest delay read() can serve without reading past the oldest sample. */
     float getMaximumDelay() const noexcept { return (float) (size - 2); }
 

@@ -61,7 +61,6 @@ public:
         float reversed = 0.0f;
         float spreadAmount = 0.0f;
         float feedbackGain = 0.0f;
-        float haasDelay = 0.0f;
         EnvelopeFollower duckFollower;
         Diffusion diffuser;
         Diffusion reverseDiffuser;

@@ -197,49 +197,6 @@ void applyRamp (TransitionRamp& ramp, float* samples, int numSamples) noexcept
         ramp.held = samples[numSamples - 1];
 }
 
-/** CircularBuffer::readFrom at one delay for a run of samples, the write position moving on
-    by one per sample: in the stretches between the ring's wrap points the reads are plain
-    arrays, which the compiler vectorises. */
-void readRun (const float* ring, int mask, int writeIndex, float delayInSamples, float* out, int numSamples) noexcept
-{
-    const auto whole = (int) delayInSamples;
-    const auto fraction = delayInSamples - (float) whole;
-    const auto newerShare = 1.0f - fraction;
-
-    for (auto i = 0; i < numSamples;)
-    {
-        const auto newest = (writeIndex + i - whole - 1) & mask;
-
-        if (newest == 0)
-        {
-            // The older neighbour is the ring's last sample.
-            out[i] = newerShare * ring[0] + fraction * ring[mask];
-            ++i;
-            continue;
-        }
-
-        const auto run = std::min (numSamples - i, mask + 1 - newest);
-        const auto* newer = ring + newest;
-        auto* target = out + i;
-
-        for (auto k = 0; k < run; ++k)
-            target[k] = newerShare * newer[k] + fraction * newer[k - 1];
-
-        i += run;
-    }
-}
-
-/** Stores a run of samples from the write position on, wrapping at the ring's end. */
-void writeRun (float* ring, int mask, int writeIndex, const float* samples, int numSamples) noexcept
-{
-    for (auto i = 0; i < numSamples;)
-    {
-        const auto position = (writeIndex + i) & mask;
-        const auto run = std::min (numSamples - i, mask + 1 - position);
-        std::copy (samples + i, samples + i + run, ring + position);
-        i += run;
-    }
-}
 }
 
 //==============================================================================
@@ -304,7 +261,6 @@ public:
         // Without spread both channels read their lines and reverse buffers at the same delays:
         // the per-sample delays and offsets are stored once, for channel 0.
         sameDelays = !gliding && spread.haas[0] == spread.haas[1];
-        numDistinctDelays = sameDelays ? 1 : 2;
         constantRead = tapeAtRest && lfoAtRest && !modes.chaos;
 
         if (constantRead)
@@ -364,7 +320,6 @@ public:
             channel.outputRamp = outputRamps[c];
             channel.reversed = reversed[c];
             channel.spreadAmount = spread.amount[c];
-            channel.haasDelay = spread.haas[c];
             engine.lines[c].writeIndex = writeIndex;
         }
 
@@ -581,7 +536,7 @@ private:
         const auto at = smoothedValues();
         const auto localFlags = flags;
         const auto localModes = modes;
-        const auto distinctDelays = numDistinctDelays;
+        const size_t distinctDelays = sameDelays ? 1 : 2;
         auto tapeState = tapeSource;
         auto delayLfo = lfo;
         auto cursor = chaos;
@@ -730,7 +685,7 @@ private:
         if (constantRead)
         {
             for (size_t c = 0; c < 2; ++c)
-                readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
+                CV::CircularBuffer<float>::readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
         }
         else if (sameDelays)
         {
@@ -991,7 +946,7 @@ private:
         for (size_t c = 0; c < 2; ++c)
         {
             const auto source = flags.pingPong ? 1 - c : c;
-            writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
+            CV::CircularBuffer<float>::writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
         }
 
         writeIndex = (writeIndex + count) & lineMask;
@@ -1129,7 +1084,6 @@ private:
     int writeIndex = 0;
     bool tapeAtRest = false;
     bool sameDelays = false;
-    size_t numDistinctDelays = 2;
     bool lfoAtRest = false;
     bool constantRead = false;
     bool stagesBetween = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -65,6 +66,43 @@ TEST (CircularBuffer, PositionsWrapAroundTheRing)
     EXPECT_EQ (buffer.writeIndex, 10 & 3);
     EXPECT_EQ (buffer.read (0.0f), 10.0f);
     EXPECT_EQ (buffer.read (buffer.getMaximumDelay()), 8.0f);
+}
+
+// A run of reads and a run of writes across the ring's wrap give what one read and one write
+// per sample give, to the bit, for every start position of the run.
+TEST (CircularBuffer, RunsReadAndWriteAsSingleSamplesDoAcrossTheWrap)
+{
+    // A run may only be as long as the reads never reach a sample the run writes: whole delay + 1.
+    static constexpr int ringSize = 16, runLength = 10;
+    static constexpr float delay = 9.25f;
+
+    for (int start = 0; start < ringSize; ++start)
+    {
+        CV::CircularBuffer<float> single, runs;
+        single.resize (ringSize);
+        runs.resize (ringSize);
+
+        for (int i = 0; i < ringSize + start; ++i)
+        {
+            single.write (0.1f * (float) i);
+            runs.write (0.1f * (float) i);
+        }
+
+        std::array<float, runLength> expected {}, read {}, written {};
+
+        for (int k = 0; k < runLength; ++k)
+        {
+            expected[(size_t) k] = single.read (delay);
+            written[(size_t) k] = -0.3f * (float) k;
+            single.write (written[(size_t) k]);
+        }
+
+        CV::CircularBuffer<float>::readRun (runs.data.data(), runs.mask, runs.writeIndex, delay, read.data(), runLength);
+        CV::CircularBuffer<float>::writeRun (runs.data.data(), runs.mask, runs.writeIndex, written.data(), runLength);
+
+        EXPECT_EQ (read, expected) << "run starting at " << runs.writeIndex;
+        EXPECT_EQ (runs.data, single.data) << "run starting at " << runs.writeIndex;
+    }
 }
 
 TEST (CircularBuffer, ClearKeepsThePosition)
