@@ -250,6 +250,12 @@ public:
         for (size_t v = 0; v < value.size(); ++v)
             value[v] = engine.smoothers[v].current;
 
+        // While some values glide, the settled ones read as arrays too: their arrays hold the
+        // same value all block long, the gliding ones are refilled chunk by chunk.
+        if constexpr (gliding)
+            for (size_t v = 0; v < value.size(); ++v)
+                buffers.glide[v].fill (value[v]);
+
         // A settled tape amount of +0 scales every tape offset (never negative) to +0, which
         // leaves every sum it joins unchanged: the tape's state moves on, its offsets are not needed.
         tapeAtRest = !gliding && value[tape] == 0.0f && !std::signbit (value[tape]);
@@ -367,9 +373,6 @@ private:
         {
             auto& smoothers = engine.smoothers;
             const auto gainBefore = smoothers[inputGain].current;
-
-            for (size_t v = 0; v < value.size(); ++v)
-                std::fill_n (buffers.glide[v].begin(), length, smoothers[v].current);
 
             for (auto m = 0; m < engine.numMovingSmoothers; ++m)
             {
