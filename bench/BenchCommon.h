@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <sched.h>
 #include <vector>
 
 namespace Bench
@@ -32,6 +33,25 @@ inline double wallSeconds()
     timespec now {};
     clock_gettime (CLOCK_MONOTONIC, &now);
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** Keeps the calling thread on the processor it runs on now. The processors of a shared
+    virtual machine can differ in speed by a third (measured on this project's machines), so a
+    thread the scheduler moves between them mid-run times some runs on the slower one: each run
+    would measure where it landed as much as what it ran. On one processor the alternating runs
+    of every contender meet the same one. Returns that processor, or -1 if the thread cannot be
+    kept there (it then runs wherever the scheduler puts it). */
+inline int stayOnThisProcessor()
+{
+    const auto processor = sched_getcpu();
+
+    if (processor < 0)
+        return -1;
+
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    CPU_SET (processor, &set);
+    return sched_setaffinity (0, sizeof (set), &set) == 0 ? processor : -1;
 }
 
 inline double median (std::vector<double> values)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -258,9 +259,12 @@ int main (int argc, char* argv[])
     if (quello == nullptr)
         std::printf ("Quello's LV2 build was not found (--lv2 <bundle>): only the engine alone is measured\n");
 
+    const auto processor = Bench::stayOnThisProcessor();
     std::printf ("quello-bench-peer: %s against Quello at %.0f kHz, stereo, block %d, noise input;\n"
-                 "realtime factors (audio seconds per CPU second), medians of %d alternating runs of %.0f s each\n\n",
-        peerName, sampleRate / 1000.0, Bench::blockSize, Bench::numRuns, Bench::secondsPerRun);
+                 "realtime factors (audio seconds per CPU second), medians of %d alternating runs of %.0f s each,\n"
+                 "%s\n\n",
+        peerName, sampleRate / 1000.0, Bench::blockSize, Bench::numRuns, Bench::secondsPerRun,
+        processor >= 0 ? ("all on processor " + std::to_string (processor)).c_str() : "on whichever processor the scheduler chose");
     std::printf ("%-46s %9s %9s %9s %9s %9s %7s  %s\n", "Quello setting (peer at its defaults)", "peer", "hosted", "engine", "hosted/p", "engine/p", "target", "met");
 
     const Bench::NoiseInput input;
