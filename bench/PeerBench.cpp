@@ -112,9 +112,14 @@ public:
         return std::unique_ptr<HostedPlugin> (new HostedPlugin (std::move (instance)));
     }
 
-    /** Sets each value in its own units; an unknown ID is reported and skipped. */
+    /** Sets every parameter to its default, then each value of settings in its own units, so
+        that a row starts from the defaults as the engine alone does, whatever the row before it
+        set; an unknown ID is reported and skipped. */
     void apply (const Settings& settings)
     {
+        for (auto* parameter : instance->getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
         for (const auto& [id, value] : settings)
         {
             auto* parameter = find (id);
