@@ -9,6 +9,7 @@
 #include <array>
 #include <ctime>
 #include <sched.h>
+#include <string>
 #include <vector>
 
 namespace Bench
@@ -52,6 +53,12 @@ inline int stayOnThisProcessor()
     CPU_ZERO (&set);
     CPU_SET (processor, &set);
     return sched_setaffinity (0, sizeof (set), &set) == 0 ? processor : -1;
+}
+
+/** Where the runs ran, for the programs' headings: what stayOnThisProcessor returned. */
+inline std::string processorNote (int processor)
+{
+    return processor >= 0 ? "all on processor " + std::to_string (processor) : "on whichever processor the scheduler chose";
 }
 
 inline double median (std::vector<double> values)

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <string>
 
 namespace
 {
@@ -269,7 +268,7 @@ int main (int argc, char* argv[])
                  "realtime factors (audio seconds per CPU second), medians of %d alternating runs of %.0f s each,\n"
                  "%s\n\n",
         peerName, sampleRate / 1000.0, Bench::blockSize, Bench::numRuns, Bench::secondsPerRun,
-        processor >= 0 ? ("all on processor " + std::to_string (processor)).c_str() : "on whichever processor the scheduler chose");
+        Bench::processorNote (processor).c_str());
     std::printf ("%-46s %9s %9s %9s %9s %9s %7s  %s\n", "Quello setting (peer at its defaults)", "peer", "hosted", "engine", "hosted/p", "engine/p", "target", "met");
 
     const Bench::NoiseInput input;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace
@@ -253,7 +252,7 @@ int main()
 
     std::printf ("quello-bench: stereo, block %d, noise input, realtime factor = audio seconds per CPU second,\n"
                  "median of %d runs of %.0f s; cost ratios relative to the reference kernel (c); %s\n\n",
-        blockSize, numRuns, secondsPerRun, processor >= 0 ? ("all on processor " + std::to_string (processor)).c_str() : "on whichever processor the scheduler chose");
+        blockSize, numRuns, secondsPerRun, Bench::processorNote (processor).c_str());
     std::printf ("%8s %14s %16s %15s %9s %9s\n", "rate", "(a) defaults", "(b) everything", "(c) reference", "(a)/(c)", "(b)/(c)");
 
     for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
