@@ -809,8 +809,117 @@ private:
 
     /** The same work sample by sample, read to write: for runs too short for passes, and for the
         reverse modes while the delay is too short to play a segment, when each sample's reversed
-        value is the previous sample's. */
+        value is the previous sample's. Where the processor has AVX-512 and no read of a sample
+        reaches the write of the one before, a copy of the loop compiled for it keeps the
+        diffusers' stages in its registers and runs them two samples at a time. */
     void fusedPass (int start, int end) noexcept
+    {
+        const auto inPairs = diffusesInPairs (start, end);
+
+        if (inPairs && diffusers.wideLanesAvailable())
+        {
+            fusedPassWide (start, end);
+            return;
+        }
+
+        PortableDiffusion diffusion { smoothedValues(), buffers.modulation.data(), diffusers, modes.anyReverse ? &reverseDiffusers : nullptr };
+
+        if (inPairs)
+            fusedLoop<true> (start, end, diffusion);
+        else
+            fusedLoop<false> (start, end, diffusion);
+    }
+
+    /** Both diffuser pairs (the reverse one in the reverse modes), one sample at a time. */
+    struct PortableDiffusion
+    {
+        /** Two samples outside the reverse modes, one after the other. */
+        StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
+        {
+            float unused = 0.0f;
+            one (i, x[0], x[1], unused, unused);
+            one (i + 1, x[2], x[3], unused, unused);
+            return x;
+        }
+
+        void one (int i, float& delayedA, float& delayedB, float& reversedA, float& reversedB) noexcept
+        {
+            forward.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
+
+            if (reverse != nullptr)
+                reverse->process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
+        }
+
+        const Smoothed at;
+        const float* modulationFactor;
+        StereoPair::DiffusionPair& forward;
+        StereoPair::DiffusionPair* reverse;
+    };
+
+    /** The forward diffusers in WideDiffusion's lanes (outside the reverse modes), two samples
+        at a time where the loop allows. */
+    template <int stageCount>
+    struct LanesDiffusion
+    {
+        using Lanes = WideDiffusion::Lanes<stageCount>;
+
+        QUELLO_WIDE_TARGET void one (int i, float& delayedA, float& delayedB, float&, float&) noexcept
+        {
+            lanes.processOne (delayedA, delayedB, valuesAt (i));
+        }
+
+        QUELLO_WIDE_TARGET StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
+        {
+            return (StereoPair::Pair) lanes.processTwo ((__m128) x, valuesAt (i), valuesAt (i + 1));
+        }
+
+        QUELLO_WIDE_TARGET typename Lanes::Values valuesAt (int i) const noexcept
+        {
+            return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i] };
+        }
+
+        const Smoothed at;
+        const float* modulationFactor;
+        Lanes lanes;
+    };
+
+    void fusedPassWide (int start, int end) noexcept
+    {
+        switch (diffusers.numStages)
+        {
+            case 1:
+                return fusedPassWide<1> (start, end);
+            case 2:
+                return fusedPassWide<2> (start, end);
+            case 3:
+                return fusedPassWide<3> (start, end);
+            case 4:
+                return fusedPassWide<4> (start, end);
+            case 5:
+                return fusedPassWide<5> (start, end);
+            case 6:
+                return fusedPassWide<6> (start, end);
+            case 7:
+                return fusedPassWide<7> (start, end);
+            default:
+                return fusedPassWide<8> (start, end);
+        }
+    }
+
+    /** fusedLoop compiled for AVX-512, every call in it inlined where it can be, so that the
+        lanes stay in registers. */
+    template <int stageCount>
+    QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end) noexcept
+    {
+        LanesDiffusion<stageCount> diffusion { smoothedValues(), buffers.modulation.data(), WideDiffusion::Lanes<stageCount> (diffusers.enterWideLanes()) };
+        fusedLoop<true> (start, end, diffusion);
+        diffusion.lanes.store();
+    }
+
+    /** The per-sample loop, with `diffusion` running the diffusers when diffusion is on: two
+        samples at a time where diffusesInPairs allows (inPairs), otherwise one. */
+    template <bool inPairs, typename Diffusion>
+    __attribute__ ((always_inline)) void fusedLoop (int start, int end, Diffusion& diffusion) noexcept
     {
         const auto at = smoothedValues();
         const auto localFlags = flags;
@@ -825,29 +934,34 @@ private:
         // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
         const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
 
-        const auto readPositionOf = [&] (size_t c, int i)
+        // The lines' reads of sample i, `ahead` samples after the next write.
+        const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
         {
-            const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
-            return CV::CircularBuffer<float>::positionOf (lineMask, position, delay);
+            const auto positionOf = [&] (size_t c)
+            {
+                const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
+                return CV::CircularBuffer<float>::positionOf (lineMask, position + ahead, delay);
+            };
+
+            const auto readA = positionOf (0);
+            const auto readB = sameDelays ? readA : positionOf (1);
+            delayedA = readA.readFrom (lines[0]);
+            delayedB = readB.readFrom (lines[1]);
         };
 
-        for (auto i = start; i < end; ++i)
+        // The stages of sample i between the reads and the diffusers.
+        const auto beforeDiffusion = [&] (int i, float& delayedA, float& delayedB, float& reversedLeft, float& reversedRight)
         {
-            const auto readA = readPositionOf (0, i);
-            const auto readB = sameDelays ? readA : readPositionOf (1, i);
-            auto delayedA = readA.readFrom (lines[0]);
-            auto delayedB = readB.readFrom (lines[1]);
-
             if (localModes.anyReverse && at (delayTime, i) > 1.0f)
             {
-                reversedA = buffers.reversed[0][(size_t) i];
-                reversedB = buffers.reversed[1][(size_t) i];
+                reversedLeft = buffers.reversed[0][(size_t) i];
+                reversedRight = buffers.reversed[1][(size_t) i];
             }
 
             if (localModes.reverseForward)
             {
-                delayedA += reversedA;
-                delayedB += reversedB;
+                delayedA += reversedLeft;
+                delayedB += reversedRight;
             }
 
             if (localModes.frequencyShifter)
@@ -860,16 +974,12 @@ private:
                 feedbackFilters.process (delayedA, delayedB);
 
             if (localFlags.filterReversed)
-                reverseFilters.process (reversedA, reversedB);
+                reverseFilters.process (reversedLeft, reversedRight);
+        };
 
-            if (localFlags.diffusionOn)
-            {
-                diffusers.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
-
-                if (localModes.anyReverse)
-                    reverseDiffusers.process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]);
-            }
-
+        // The stages of sample i after the diffusers, and its writes into the lines.
+        const auto afterDiffusion = [&] (int i, float delayedA, float delayedB, float reversedLeft, float reversedRight)
+        {
             delayedA = rampsBefore[0].process (delayedA);
             delayedB = rampsBefore[1].process (delayedB);
             buffers.delayed[0][(size_t) i] = delayedA;
@@ -877,16 +987,74 @@ private:
 
             if (keepReversed)
             {
-                buffers.reversed[0][(size_t) i] = reversedA;
-                buffers.reversed[1][(size_t) i] = reversedB;
+                buffers.reversed[0][(size_t) i] = reversedLeft;
+                buffers.reversed[1][(size_t) i] = reversedRight;
             }
 
             const auto shares = spreadAt (at, i);
-            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedA, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
-            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedB, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
+            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedLeft, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
+            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedRight, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
             lines[0][position] = localFlags.pingPong ? feedbackB : feedbackA;
             lines[1][position] = localFlags.pingPong ? feedbackA : feedbackB;
             position = (position + 1) & lineMask;
+        };
+
+        auto i = start;
+
+        // Two at a time only outside the reverse modes, where every sample's reversed path
+        // starts from silence. Without stages between the reads and the diffusers, and with
+        // the ramps passing their input, both samples' feedback goes side by side.
+        if constexpr (inPairs)
+        {
+            const auto rampsPass = !rampsBefore[0].active && !rampsBefore[1].active && !rampsAfter[0].active && !rampsAfter[1].active;
+            const auto nothingBefore = !localModes.frequencyShifter && !localModes.pitchShifter && !localFlags.filterFeedback && !localFlags.filterReversed;
+
+            StereoPair::Pair delayed {}, feedback {};
+
+            for (; rampsPass && nothingBefore && i + 1 < end; i += 2)
+            {
+                float delayedA, delayedB, nextA, nextB;
+                readLines (i, 0, delayedA, delayedB);
+                readLines (i + 1, 1, nextA, nextB);
+                delayed = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                feedback = feedBackTwo (i, delayed, position);
+                position = (position + 2) & lineMask;
+            }
+
+            if (i > start)
+            {
+                // What the ramps hold after passing the last sample.
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    rampsBefore[c].held = delayed[c + 2];
+                    rampsAfter[c].held = feedback[c + 2];
+                }
+            }
+
+            for (; i + 1 < end; i += 2)
+            {
+                float delayedA, delayedB, nextA, nextB;
+                float reversed0[] = { 0.0f, 0.0f }, reversed1[] = { 0.0f, 0.0f };
+                readLines (i, 0, delayedA, delayedB);
+                beforeDiffusion (i, delayedA, delayedB, reversed0[0], reversed0[1]);
+                readLines (i + 1, 1, nextA, nextB);
+                beforeDiffusion (i + 1, nextA, nextB, reversed1[0], reversed1[1]);
+                const auto both = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
+                afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
+            }
+        }
+
+        for (; i < end; ++i)
+        {
+            float delayedA, delayedB;
+            readLines (i, 0, delayedA, delayedB);
+            beforeDiffusion (i, delayedA, delayedB, reversedA, reversedB);
+
+            if (localFlags.diffusionOn)
+                diffusion.one (i, delayedA, delayedB, reversedA, reversedB);
+
+            afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (!localModes.anyReverse)
                 reversedA = reversedB = 0.0f;
@@ -902,6 +1070,71 @@ private:
             reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
         else
             reversed = {};
+    }
+
+    /** The delayed signal of samples i and i + 1 (both channels in x, as Pair { A, B, A, B })
+        stored, and their feedback written into the lines at `at` and the position after it,
+        while the ramps pass their input: what the per-sample loop does for them, side by side. */
+    StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
+    {
+        const auto n = (size_t) i;
+        const auto first = spreadAt (smoothedValues(), i);
+        const auto second = spreadAt (smoothedValues(), i + 1);
+        const auto weightOf = [this] (float spreadAmount)
+        { return flags.pingPong ? 1.0f - spreadAmount : 1.0f; };
+        const StereoPair::Pair gains { feedbackGain[0], feedbackGain[1], feedbackGain[0], feedbackGain[1] };
+        const StereoPair::Pair weights { weightOf (first.amount[0]), weightOf (first.amount[1]), weightOf (second.amount[0]), weightOf (second.amount[1]) };
+        const StereoPair::Pair input { buffers.input[0][n], buffers.input[1][n], buffers.input[0][n + 1], buffers.input[1][n + 1] };
+        // feedbackValue's operations, outside the all-reversed modes.
+        const auto feedback = gains * x + weights * input;
+        const auto next = (at + 1) & lineMask;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            buffers.delayed[c][n] = x[c];
+            buffers.delayed[c][n + 1] = x[c + 2];
+            const auto source = flags.pingPong ? 1 - c : c;
+            lines[c][at] = feedback[source];
+            lines[c][next] = feedback[source + 2];
+        }
+
+        return feedback;
+    }
+
+    /** True when the diffusers can take the samples [start, end) two at a time: outside the
+        reverse modes, where no read of a sample, in the lines or the diffusers' stages,
+        reaches what the sample before it writes. */
+    bool diffusesInPairs (int start, int end) const noexcept
+    {
+        if (!flags.diffusionOn || modes.anyReverse)
+            return false;
+
+        static constexpr float oneSampleBack = 1.0f;
+
+        if (constantRead)
+        {
+            if (!(std::min (constantReadDelay[0], constantReadDelay[1]) >= oneSampleBack))
+                return false;
+        }
+        else
+        {
+            for (size_t c = 0; c < (sameDelays ? 1u : 2u); ++c)
+                for (auto i = start; i < end; ++i)
+                    if (!(buffers.readDelay[c][(size_t) i] >= oneSampleBack))
+                        return false;
+        }
+
+        const auto at = smoothedValues();
+        const auto lengthScaleAt = [&] (int i)
+        { return Diffusion::lengthScaleOf (at (delayTime, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
+        StereoPair::DiffusionPair::Extremes extremes (lengthScaleAt (start));
+        // Settled, with the LFO at rest, the values stand still.
+        const auto last = gliding || !lfoAtRest ? end : start + 1;
+
+        for (auto i = start; i < last; ++i)
+            extremes.include (lengthScaleAt (i), at (diffusionSize, i));
+
+        return diffusers.readsStayBehind (extremes);
     }
 
     /** The spread shares of sample i: constants unless the spread glides. */

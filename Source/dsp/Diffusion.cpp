@@ -83,8 +83,8 @@ void Diffusion::setQuality (int quality) noexcept
 float Diffusion::processAPFCascaded (float x) noexcept
 {
     const auto sizeShare = *size;
-    const auto lengthScale = *delayTime * sizeShare * *modulationFactor;
-    const auto gain = maximumGain * *amount;
+    const auto lengthScale = lengthScaleOf (*delayTime, sizeShare, *modulationFactor);
+    const auto gain = gainOf (*amount);
 
     for (int i = 0; i < numStages; ++i)
     {

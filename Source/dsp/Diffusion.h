@@ -37,6 +37,12 @@ public:
     /** One sample through the stages in use. */
     float processAPFCascaded (float x) noexcept;
 
+    /** What the stage lengths scale with: delay time × size × modulation factor. */
+    static float lengthScaleOf (float delayTime, float size, float modulationFactor) noexcept { return delayTime * size * modulationFactor; }
+
+    /** The all-pass gain at a diffusion amount. */
+    static float gainOf (float amount) noexcept { return maximumGain * amount; }
+
     /** Zeroes the stage buffers; the LFO phases are kept. */
     void flush() noexcept;
 

@@ -4,6 +4,7 @@
 #include "EnvelopeFollower.h"
 #include "Filters.h"
 #include "FrequencyShifter.h"
+#include "WideDiffusion.h"
 
 #include <algorithm>
 #include <array>
@@ -205,7 +206,8 @@ struct FrequencyShifterPair
     time through all four lanes for everything but the all-pass chain itself: a stage reads only
     its own ring, behind what it writes, so every stage can read before any stage writes. The
     stage LFOs step in place, checked for their peaks all at once, and settle the values that
-    tell their direction only when a block entry or storeTo needs them. */
+    tell their direction only when a block entry or storeTo needs them. A sample loop compiled
+    for AVX-512 runs the stages in WideDiffusion's lanes instead. */
 struct DiffusionPair
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -230,6 +232,7 @@ struct DiffusionPair
     /** Loads the stages of both diffusers when the block diffuses (active), none otherwise. */
     DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active) noexcept
         : numStages (active ? std::min (diffuser0.numStages, diffuser1.numStages) : 0)
+        , wideLanesAllowed (WideDiffusion::available())
     {
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
@@ -263,7 +266,7 @@ struct DiffusionPair
         sample loop keeps its registers for the stages every block runs. */
     __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        if (!sampleBySample)
+        if (form != Form::groups)
             enterSampleBySample();
 
         const SampleValues values (delayTime, amount, size, modulationFactor);
@@ -286,7 +289,7 @@ struct DiffusionPair
         may equal channel0 (its second result is written last). Audio thread, no allocation. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
-        leaveSampleBySample();
+        toStages();
         const SettledValues values (SampleValues (delayTime, amount, size, modulationFactor));
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int, int length)
             { runStages (x, length, values); });
@@ -297,7 +300,7 @@ struct DiffusionPair
         modulationFactor[i] for each sample i. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, const float* delayTime, const float* amount, const float* size, const float* modulationFactor) noexcept
     {
-        leaveSampleBySample();
+        toStages();
         processRuns (channel0, channel1, numSamples, [&] (Pair* x, int start, int length)
             {
                 std::array<SampleValues, maximumRun> values;
@@ -308,10 +311,61 @@ struct DiffusionPair
                 runStages (x, length, GlidingValues (values.data(), length)); });
     }
 
+    /** The extremes of a run's smoothed values that bound its stage lengths. Written so that a
+        NaN, once met, stays: then no bound on the lengths holds. */
+    struct Extremes
+    {
+        explicit Extremes (float firstLengthScale) noexcept
+            : lowestScale (firstLengthScale)
+            , highestScale (firstLengthScale)
+        {
+        }
+
+        void include (float lengthScale, float size) noexcept
+        {
+            const auto magnitude = std::abs (size);
+            lowestScale = lengthScale < lowestScale || std::isnan (lengthScale) ? lengthScale : lowestScale;
+            highestScale = lengthScale > highestScale || std::isnan (lengthScale) ? lengthScale : highestScale;
+            largestSize = magnitude > largestSize || std::isnan (magnitude) ? magnitude : largestSize;
+        }
+
+        float lowestScale, highestScale, largestSize = 0.0f;
+    };
+
+    /** True when, over a run with these extremes, every stage reads at least one sample
+        behind its last write and less than its whole ring: no read of a sample meets the write
+        of the sample before it. */
+    bool readsStayBehind (const Extremes& run) const noexcept
+    {
+        for (size_t i = 0; i < (size_t) numStages; ++i)
+            if (!StageRun::readsClearOfWrites (stages[i], run))
+                return false;
+
+        return true;
+    }
+
+    /** True when a sample loop compiled for AVX-512 may run the stages in WideDiffusion's
+        lanes. */
+    bool wideLanesAvailable() const noexcept { return wideLanesAllowed && numStages > 0; }
+
+    /** The stages in WideDiffusion's form, for its Lanes; they stay there until the pair is
+        used otherwise. */
+    WideDiffusion& enterWideLanes() noexcept
+    {
+        if (form != Form::wideLanes)
+        {
+            toStages();
+            loadWideLanes();
+            form = Form::wideLanes;
+        }
+
+        return wide;
+    }
+
     /** Hands the state back to the diffusers; the pair may go on afterwards. */
     void storeTo (Diffusion& diffuser0, Diffusion& diffuser1) noexcept
     {
-        leaveSampleBySample();
+        toStages();
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
         for (size_t i = 0; i < (size_t) numStages; ++i)
@@ -335,6 +389,15 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
+    /** Where the state is: in the stages (block entries), in the groups (sample by sample) or
+        in WideDiffusion (sample by sample in its lanes). */
+    enum class Form
+    {
+        stages,
+        groups,
+        wideLanes
+    };
+
     static constexpr int maxGroups = Diffusion::maxStages / 2;
 
     /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
@@ -344,9 +407,9 @@ private:
         SampleValues() = default;
 
         SampleValues (float delayTime, float amount, float size, float modulationFactor) noexcept
-            : lengthScale (broadcast (delayTime * size * modulationFactor))
+            : lengthScale (broadcast (Diffusion::lengthScaleOf (delayTime, size, modulationFactor)))
             , sizeShare (broadcast (size))
-            , gain (broadcast (Diffusion::maximumGain * amount))
+            , gain (broadcast (Diffusion::gainOf (amount)))
         {
         }
 
@@ -372,23 +435,14 @@ private:
     };
 
     /** Each sample's own values, derived once for all the stages, with their extremes. */
-    struct GlidingValues
+    struct GlidingValues : Extremes
     {
         GlidingValues (const SampleValues* runValues, int numSamples) noexcept
-            : values (runValues)
-            , lowestScale (runValues[0].lengthScale[0])
-            , highestScale (lowestScale)
-            , largestSize (0.0f)
+            : Extremes (runValues[0].lengthScale[0])
+            , values (runValues)
         {
-            // Written so that a NaN, once met, stays: then no bound on the lengths holds.
             for (int n = 0; n < numSamples; ++n)
-            {
-                const auto scale = values[n].lengthScale[0];
-                const auto size = std::abs (values[n].sizeShare[0]);
-                lowestScale = scale < lowestScale || std::isnan (scale) ? scale : lowestScale;
-                highestScale = scale > highestScale || std::isnan (scale) ? scale : highestScale;
-                largestSize = size > largestSize || std::isnan (size) ? size : largestSize;
-            }
+                include (values[n].lengthScale[0], values[n].sizeShare[0]);
         }
 
         const SampleValues& operator[] (int n) const noexcept { return values[n]; }
@@ -406,7 +460,6 @@ private:
         }
 
         const SampleValues* values;
-        float lowestScale, highestScale, largestSize;
     };
 
     /** Both channels' samples paired in runs of at most maximumRun, each run through
@@ -1000,6 +1053,7 @@ private:
     /** Stage i goes into lanes 2 * (i % 2) and up of group i / 2. */
     void enterSampleBySample() noexcept
     {
+        toStages();
         groups = {};
         lfoSlots = { 0, 1, 2 };
         lfoStep = 0;
@@ -1027,15 +1081,22 @@ private:
             }
         }
 
-        sampleBySample = true;
+        form = Form::groups;
     }
 
     /** Back to the stages: the write positions and the LFOs, their last values settled. */
-    void leaveSampleBySample() noexcept
+    void toStages() noexcept
     {
-        if (!sampleBySample)
-            return;
+        if (form == Form::groups)
+            leaveGroups();
+        else if (form == Form::wideLanes)
+            leaveWideLanes();
 
+        form = Form::stages;
+    }
+
+    void leaveGroups() noexcept
+    {
         for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
             groups[g].settleLfoValues (lfoSlots, lfoStep);
 
@@ -1055,14 +1116,58 @@ private:
                 stage.previous[channel] = group.previous[lane];
             }
         }
+    }
 
-        sampleBySample = false;
+    /** Stage i goes into lanes 2 * i and 2 * i + 1 of WideDiffusion. */
+    void loadWideLanes() noexcept
+    {
+        wide.numStages = numStages;
+        wide.steps = 0;
+
+        for (size_t lane = 0; lane < (size_t) WideDiffusion::numLanes; ++lane)
+        {
+            const auto i = lane / 2;
+            const auto channel = lane % 2;
+            // The lanes past the stages in use stay still, reading and writing the spare samples.
+            const auto inUse = i < (size_t) numStages;
+            const auto& stage = stages[i];
+            const auto* ring = inUse ? stage.samples[channel] : wide.spare.data() + 1;
+            wide.ringAddress[lane] = (std::int64_t) (std::uintptr_t) ring;
+            wide.coefficient[lane] = inUse ? stage.coefficient[channel] : 0.0;
+            wide.cosOmega[lane] = inUse ? stage.cosOmega[channel] : 0.0;
+            wide.y1[lane] = inUse ? stage.y1[channel] : 0.0;
+            wide.y2[lane] = inUse ? stage.y2[channel] : 0.0;
+            wide.lengthShare[lane] = inUse ? stage.lengthShare[channel] : 0.0f;
+            wide.depth[lane] = inUse ? stage.depth[channel] : 0.0f;
+            wide.value[lane] = inUse ? stage.value[channel] : 0.0f;
+            wide.previous[lane] = inUse ? stage.previous[channel] : 0.0f;
+            wide.mask[lane] = inUse ? stage.mask[channel] : 0u;
+            wide.newest[lane] = inUse ? (stage.writeIndex[channel] - 1u) & stage.mask[channel] : 0u;
+        }
+    }
+
+    void leaveWideLanes() noexcept
+    {
+        wide.settleLfoValues();
+
+        for (size_t lane = 0; lane < 2 * (size_t) numStages; ++lane)
+        {
+            auto& stage = stages[lane / 2];
+            const auto channel = lane % 2;
+            stage.y1[channel] = wide.y1[lane];
+            stage.y2[channel] = wide.y2[lane];
+            stage.value[channel] = wide.value[lane];
+            stage.previous[channel] = wide.previous[lane];
+            stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (wide.newest[lane] + 1u) & wide.mask[lane];
+        }
     }
 
     std::array<StageGroup, maxGroups> groups;
     LfoSlots lfoSlots { 0, 1, 2 };
     // LFO steps since the sample-by-sample path began.
     int lfoStep = 0;
-    bool sampleBySample = false;
+    Form form = Form::stages;
+    const bool wideLanesAllowed;
+    WideDiffusion wide;
 };
 }

@@ -39,7 +39,10 @@ enum class Path
     glidingBlocks,
     // Sample by sample, then a block entry, then sample by sample again within one block: the
     // LFOs run ahead sample by sample, and the block entry must start from where they stood.
-    mixed
+    mixed,
+    // WideDiffusion's lanes, two samples at a time where the second's reads stay behind the
+    // first's writes, one otherwise; a block entry between two such loops in every third block.
+    wideLanes
 };
 
 /** The smoothed values of every sample: they glide in some blocks and stand still in others. */
@@ -112,8 +115,68 @@ std::array<std::vector<float>, 2> referenceRun (DiffuserPair& reference, const s
     return output;
 }
 
+/** Samples [from, to) through WideDiffusion's lanes, as the engine's loop compiled for AVX-512
+    runs them. */
+template <int stageCount>
+QUELLO_WIDE_TARGET void lanesRun (StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
+{
+    WideDiffusion::Lanes<stageCount> lanes (pair.enterWideLanes());
+    const auto valuesAt = [&values] (size_t n)
+    { return typename WideDiffusion::Lanes<stageCount>::Values (values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]); };
+
+    for (auto n = from; n < to;)
+    {
+        StereoPair::DiffusionPair::Extremes both (Diffusion::lengthScaleOf (values.delayTime[n], values.size[n], values.modulationFactor[n]));
+
+        if (n + 1 < to)
+            both.include (Diffusion::lengthScaleOf (values.delayTime[n + 1], values.size[n + 1], values.modulationFactor[n + 1]), values.size[n + 1]);
+
+        if (n + 1 < to && pair.readsStayBehind (both))
+        {
+            const auto x = lanes.processTwo (_mm_setr_ps (output[0][n], output[1][n], output[0][n + 1], output[1][n + 1]), valuesAt (n), valuesAt (n + 1));
+            alignas (16) float results[4];
+            _mm_store_ps (results, x);
+            output[0][n] = results[0];
+            output[1][n] = results[1];
+            output[0][n + 1] = results[2];
+            output[1][n + 1] = results[3];
+            n += 2;
+        }
+        else
+        {
+            lanes.processOne (output[0][n], output[1][n], valuesAt (n));
+            ++n;
+        }
+    }
+
+    lanes.store();
+}
+
+void lanesRunOfQuality (int quality, StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
+{
+    switch (quality)
+    {
+        case 1:
+            return lanesRun<1> (pair, output, values, from, to);
+        case 2:
+            return lanesRun<2> (pair, output, values, from, to);
+        case 3:
+            return lanesRun<3> (pair, output, values, from, to);
+        case 4:
+            return lanesRun<4> (pair, output, values, from, to);
+        case 5:
+            return lanesRun<5> (pair, output, values, from, to);
+        case 6:
+            return lanesRun<6> (pair, output, values, from, to);
+        case 7:
+            return lanesRun<7> (pair, output, values, from, to);
+        default:
+            return lanesRun<8> (pair, output, values, from, to);
+    }
+}
+
 /** The stereo pair over the engine's blocks, loaded and stored per block as the engine does. */
-std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::array<std::vector<float>, 2>& input, const Values& values, Path path)
+std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::array<std::vector<float>, 2>& input, const Values& values, Path path, int quality)
 {
     auto output = input;
     int start = 0;
@@ -148,6 +211,12 @@ std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::arra
         {
             glidingBlock (n, end);
         }
+        else if (path == Path::wideLanes)
+        {
+            const auto half = block % 3 == 0 ? (size_t) length / 2 : (size_t) length;
+            lanesRunOfQuality (quality, pair, output, values, n, n + half);
+            glidingBlock (n + half, end);
+        }
         else
         {
             const auto third = (size_t) length / 3;
@@ -171,7 +240,7 @@ struct PairCase
 
 std::string caseName (const ::testing::TestParamInfo<PairCase>& info)
 {
-    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks", "Mixed" };
+    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks", "Mixed", "WideLanes" };
     return "Quality" + std::to_string (info.param.quality) + pathNames[(size_t) info.param.path];
 }
 
@@ -183,6 +252,10 @@ class StereoDiffusion : public ::testing::TestWithParam<PairCase>
 TEST_P (StereoDiffusion, MatchesTwoOneChannelDiffusersToTheBit)
 {
     const auto [quality, path] = GetParam();
+
+    if (path == Path::wideLanes && !WideDiffusion::available())
+        GTEST_SKIP() << "this processor lacks AVX-512";
+
     const Values values (path != Path::settledBlocks);
     juce::Random random (quality);
     std::array<std::vector<float>, 2> input;
@@ -193,7 +266,7 @@ TEST_P (StereoDiffusion, MatchesTwoOneChannelDiffusersToTheBit)
 
     DiffuserPair reference (quality), tested (quality);
     const auto expected = referenceRun (reference, input, values);
-    const auto actual = pairRun (tested, input, values, path);
+    const auto actual = pairRun (tested, input, values, path, quality);
 
     for (size_t channel = 0; channel < 2; ++channel)
     {
@@ -228,5 +301,8 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndPaths,
         PairCase { 8, Path::mixed },
         PairCase { 8, Path::perSample },
         PairCase { 8, Path::settledBlocks },
-        PairCase { 8, Path::glidingBlocks }),
+        PairCase { 8, Path::glidingBlocks },
+        PairCase { 1, Path::wideLanes },
+        PairCase { 3, Path::wideLanes },
+        PairCase { 8, Path::wideLanes }),
     caseName);

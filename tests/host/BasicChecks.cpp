@@ -306,7 +306,7 @@ void checkStateRoundTrip (CheckContext& context)
 
     // The host learns the restored values through its message loop, which a loaded machine may
     // reach late: wait for them, up to a bound, before judging.
-    static constexpr int maximumSettles = 100;
+    static constexpr int maximumSettles = 500;
     const auto allRestored = [&storedValues] (const std::vector<float>& values)
     {
         if (values.size() != storedValues.size())
