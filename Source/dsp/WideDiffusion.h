@@ -361,9 +361,11 @@ private:
 
         for (int q = 0; q < 4; ++q)
         {
+            // The rings' floats are only 4-byte aligned: unaligned 64-bit loads.
             const auto twoAddresses = quarterOf (addresses, q);
             const auto first = _mm_loadl_epi64 ((const __m128i*) _mm_cvtsi128_si64 (twoAddresses));
-            quarters[q] = _mm_insert_epi64 (first, *(const long long*) _mm_extract_epi64 (twoAddresses, 1), 1);
+            const auto second = _mm_loadl_epi64 ((const __m128i*) _mm_extract_epi64 (twoAddresses, 1));
+            quarters[q] = _mm_unpacklo_epi64 (first, second);
         }
 
         const auto lower = _mm256_inserti128_si256 (_mm256_castsi128_si256 (quarters[0]), quarters[1], 1);
