@@ -16,6 +16,7 @@
 #include "TapeModulator.h"
 #include "TransitionRamp.h"
 #include "TransportInfo.h"
+#include "WideDiffusion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -211,4 +212,6 @@ private:
     std::array<int, numSmoothedValues> movingSmoothers {};
     int numMovingSmoothers = 0;
     PassBuffers passBuffers;
+    /** The forward diffusers' stages while a loop runs them in vector lanes. */
+    WideDiffusion diffusionLanes;
 };

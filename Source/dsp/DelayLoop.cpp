@@ -225,7 +225,7 @@ public:
         , tapeSource (engineToRun.tapeModulator)
         , lfo (engineToRun.delayTimeLfo)
         , chaos (engineToRun.chaos)
-        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn)
+        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn, &engineToRun.diffusionLanes)
         , reverseDiffusers (engineToRun.channels[0].reverseDiffuser, engineToRun.channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse)
         , shifters (engineToRun.frequencyShifters[0], engineToRun.frequencyShifters[1])
         , ducks (engineToRun.channels[0].duckFollower, engineToRun.channels[1].duckFollower)
@@ -858,10 +858,10 @@ private:
 
     /** The forward diffusers in WideDiffusion's lanes (outside the reverse modes), two samples
         at a time where the loop allows. */
-    template <int stageCount>
+    template <bool allStages>
     struct LanesDiffusion
     {
-        using Lanes = WideDiffusion::Lanes<stageCount>;
+        using Lanes = WideDiffusion::Lanes<allStages>;
 
         QUELLO_WIDE_TARGET void one (int i, float& delayedA, float& delayedB, float&, float&) noexcept
         {
@@ -885,33 +885,18 @@ private:
 
     void fusedPassWide (int start, int end) noexcept
     {
-        switch (diffusers.numStages)
-        {
-            case 1:
-                return fusedPassWide<1> (start, end);
-            case 2:
-                return fusedPassWide<2> (start, end);
-            case 3:
-                return fusedPassWide<3> (start, end);
-            case 4:
-                return fusedPassWide<4> (start, end);
-            case 5:
-                return fusedPassWide<5> (start, end);
-            case 6:
-                return fusedPassWide<6> (start, end);
-            case 7:
-                return fusedPassWide<7> (start, end);
-            default:
-                return fusedPassWide<8> (start, end);
-        }
+        if (diffusers.numStages == Diffusion::maxStages)
+            fusedPassWide<true> (start, end);
+        else
+            fusedPassWide<false> (start, end);
     }
 
     /** fusedLoop compiled for AVX-512, every call in it inlined where it can be, so that the
         lanes stay in registers. */
-    template <int stageCount>
+    template <bool allStages>
     QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end) noexcept
     {
-        LanesDiffusion<stageCount> diffusion { smoothedValues(), buffers.modulation.data(), WideDiffusion::Lanes<stageCount> (diffusers.enterWideLanes()) };
+        LanesDiffusion<allStages> diffusion { smoothedValues(), buffers.modulation.data(), WideDiffusion::Lanes<allStages> (diffusers.enterWideLanes()) };
         fusedLoop<true> (start, end, diffusion);
         diffusion.lanes.store();
     }

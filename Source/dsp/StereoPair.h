@@ -229,10 +229,12 @@ struct DiffusionPair
         Pair value, previous;
     };
 
-    /** Loads the stages of both diffusers when the block diffuses (active), none otherwise. */
-    DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active) noexcept
+    /** Loads the stages of both diffusers when the block diffuses (active), none otherwise.
+        With a place for WideDiffusion's state, the stages may go into its lanes where the
+        processor has them. */
+    DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active, WideDiffusion* lanes = nullptr) noexcept
         : numStages (active ? std::min (diffuser0.numStages, diffuser1.numStages) : 0)
-        , wideLanesAllowed (WideDiffusion::available())
+        , wide (WideDiffusion::available() ? lanes : nullptr)
     {
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
@@ -346,7 +348,7 @@ struct DiffusionPair
 
     /** True when a sample loop compiled for AVX-512 may run the stages in WideDiffusion's
         lanes. */
-    bool wideLanesAvailable() const noexcept { return wideLanesAllowed && numStages > 0; }
+    bool wideLanesAvailable() const noexcept { return wide != nullptr && numStages > 0; }
 
     /** The stages in WideDiffusion's form, for its Lanes; they stay there until the pair is
         used otherwise. */
@@ -359,7 +361,7 @@ struct DiffusionPair
             form = Form::wideLanes;
         }
 
-        return wide;
+        return *wide;
     }
 
     /** Hands the state back to the diffusers; the pair may go on afterwards. */
@@ -1121,8 +1123,8 @@ private:
     /** Stage i goes into lanes 2 * i and 2 * i + 1 of WideDiffusion. */
     void loadWideLanes() noexcept
     {
-        wide.numStages = numStages;
-        wide.steps = 0;
+        wide->numStages = numStages;
+        wide->steps = 0;
 
         for (size_t lane = 0; lane < (size_t) WideDiffusion::numLanes; ++lane)
         {
@@ -1131,34 +1133,34 @@ private:
             // The lanes past the stages in use stay still, reading and writing the spare samples.
             const auto inUse = i < (size_t) numStages;
             const auto& stage = stages[i];
-            const auto* ring = inUse ? stage.samples[channel] : wide.spare.data() + 1;
-            wide.ringAddress[lane] = (std::int64_t) (std::uintptr_t) ring;
-            wide.coefficient[lane] = inUse ? stage.coefficient[channel] : 0.0;
-            wide.cosOmega[lane] = inUse ? stage.cosOmega[channel] : 0.0;
-            wide.y1[lane] = inUse ? stage.y1[channel] : 0.0;
-            wide.y2[lane] = inUse ? stage.y2[channel] : 0.0;
-            wide.lengthShare[lane] = inUse ? stage.lengthShare[channel] : 0.0f;
-            wide.depth[lane] = inUse ? stage.depth[channel] : 0.0f;
-            wide.value[lane] = inUse ? stage.value[channel] : 0.0f;
-            wide.previous[lane] = inUse ? stage.previous[channel] : 0.0f;
-            wide.mask[lane] = inUse ? stage.mask[channel] : 0u;
-            wide.newest[lane] = inUse ? (stage.writeIndex[channel] - 1u) & stage.mask[channel] : 0u;
+            const auto* ring = inUse ? stage.samples[channel] : wide->spare.data() + 1;
+            wide->ringAddress[lane] = (std::int64_t) (std::uintptr_t) ring;
+            wide->coefficient[lane] = inUse ? stage.coefficient[channel] : 0.0;
+            wide->cosOmega[lane] = inUse ? stage.cosOmega[channel] : 0.0;
+            wide->y1[lane] = inUse ? stage.y1[channel] : 0.0;
+            wide->y2[lane] = inUse ? stage.y2[channel] : 0.0;
+            wide->lengthShare[lane] = inUse ? stage.lengthShare[channel] : 0.0f;
+            wide->depth[lane] = inUse ? stage.depth[channel] : 0.0f;
+            wide->value[lane] = inUse ? stage.value[channel] : 0.0f;
+            wide->previous[lane] = inUse ? stage.previous[channel] : 0.0f;
+            wide->mask[lane] = inUse ? stage.mask[channel] : 0u;
+            wide->newest[lane] = inUse ? (stage.writeIndex[channel] - 1u) & stage.mask[channel] : 0u;
         }
     }
 
     void leaveWideLanes() noexcept
     {
-        wide.settleLfoValues();
+        wide->settleLfoValues();
 
         for (size_t lane = 0; lane < 2 * (size_t) numStages; ++lane)
         {
             auto& stage = stages[lane / 2];
             const auto channel = lane % 2;
-            stage.y1[channel] = wide.y1[lane];
-            stage.y2[channel] = wide.y2[lane];
-            stage.value[channel] = wide.value[lane];
-            stage.previous[channel] = wide.previous[lane];
-            stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (wide.newest[lane] + 1u) & wide.mask[lane];
+            stage.y1[channel] = wide->y1[lane];
+            stage.y2[channel] = wide->y2[lane];
+            stage.value[channel] = wide->value[lane];
+            stage.previous[channel] = wide->previous[lane];
+            stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (wide->newest[lane] + 1u) & wide->mask[lane];
         }
     }
 
@@ -1167,7 +1169,6 @@ private:
     // LFO steps since the sample-by-sample path began.
     int lfoStep = 0;
     Form form = Form::stages;
-    const bool wideLanesAllowed;
-    WideDiffusion wide;
+    WideDiffusion* const wide;
 };
 }

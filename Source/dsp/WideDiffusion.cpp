@@ -56,16 +56,16 @@ QUELLO_WIDE_TARGET __attribute__ ((noinline, cold)) void WideDiffusionDetail::st
 
     for (int part = 0; part < WideDiffusion::numLanes; part += lanesPerDoubles)
     {
-        const auto y1 = _mm512_load_pd (state.y1.data() + part);
-        const auto y2 = _mm512_load_pd (state.y2.data() + part);
-        const auto cosOmega = _mm512_load_pd (state.cosOmega.data() + part);
-        const auto y = _mm512_sub_pd (_mm512_mul_pd (_mm512_load_pd (state.coefficient.data() + part), y1), y2);
+        const auto y1 = _mm512_loadu_pd (state.y1.data() + part);
+        const auto y2 = _mm512_loadu_pd (state.y2.data() + part);
+        const auto cosOmega = _mm512_loadu_pd (state.cosOmega.data() + part);
+        const auto y = _mm512_sub_pd (_mm512_mul_pd (_mm512_loadu_pd (state.coefficient.data() + part), y1), y2);
         // At a peak the output is +-1 and the history restarts at +-cosOmega.
         const auto atTop = _mm512_cmp_pd_mask (y, one, _CMP_GE_OQ);
         const auto atBottom = _mm512_cmp_pd_mask (y, minusOne, _CMP_LE_OQ);
         const auto minusCosOmega = _mm512_xor_pd (cosOmega, _mm512_set1_pd (-0.0));
-        _mm512_store_pd (state.y2.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y1, atTop, cosOmega), atBottom, minusCosOmega));
-        _mm512_store_pd (state.y1.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y, atTop, one), atBottom, minusOne));
+        _mm512_storeu_pd (state.y2.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y1, atTop, cosOmega), atBottom, minusCosOmega));
+        _mm512_storeu_pd (state.y1.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y, atTop, one), atBottom, minusOne));
     }
 
     for (size_t lane = 0; lane < (size_t) WideDiffusion::numLanes; ++lane)

@@ -45,16 +45,16 @@ struct WideDiffusion
         they were last set had no peak, so the history holds the newest outputs. */
     void settleLfoValues() noexcept;
 
-    template <int stageCount>
+    template <bool allStages>
     struct Lanes;
 
     // The stages: LFO coefficients and history, each ring's address, the stage lengths' shares
     // and LFO depths, the LFOs' last two values (as of `steps` steps ago), the ring masks and
     // the positions written last. The lanes past the stages in use read and write `spare`.
-    alignas (64) std::array<double, numLanes> coefficient, cosOmega, y1, y2;
-    alignas (64) std::array<std::int64_t, numLanes> ringAddress;
-    alignas (64) std::array<float, numLanes> lengthShare, depth, value, previous;
-    alignas (64) std::array<std::uint32_t, numLanes> mask, newest;
+    std::array<double, numLanes> coefficient, cosOmega, y1, y2;
+    std::array<std::int64_t, numLanes> ringAddress;
+    std::array<float, numLanes> lengthShare, depth, value, previous;
+    std::array<std::uint32_t, numLanes> mask, newest;
     int numStages = 0;
     int steps = 0;
     std::array<float, 3> spare {};
@@ -77,8 +77,9 @@ void readApart (const WideDiffusion& state, const std::uint32_t* newerAt, const 
 void writeApart (const WideDiffusion& state, const std::uint32_t* positions, const float* pairs) noexcept;
 }
 
-/** The first stageCount stages in registers. */
-template <int stageCount>
+/** The stages in use in registers: all eight, their count known to the compiler, or fewer (the
+    lower qualities, with less code for them). */
+template <bool allStages>
 struct WideDiffusion::Lanes
 {
     /** What Diffusion::processAPFCascaded derives from a sample's smoothed values. */
@@ -96,19 +97,20 @@ struct WideDiffusion::Lanes
 
     QUELLO_WIDE_INLINE explicit Lanes (WideDiffusion& stateToRun) noexcept
         : state (stateToRun)
-        , lfoCoefficientLower (_mm512_load_pd (state.coefficient.data()))
-        , lfoCoefficientUpper (_mm512_load_pd (state.coefficient.data() + lanesPerDoubles))
-        , y1Lower (_mm512_load_pd (state.y1.data()))
-        , y1Upper (_mm512_load_pd (state.y1.data() + lanesPerDoubles))
-        , y2Lower (_mm512_load_pd (state.y2.data()))
-        , y2Upper (_mm512_load_pd (state.y2.data() + lanesPerDoubles))
-        , lengthShare (_mm512_load_ps (state.lengthShare.data()))
-        , depth (_mm512_load_ps (state.depth.data()))
-        , mask (_mm512_load_si512 (state.mask.data()))
-        , newest (_mm512_load_si512 (state.newest.data()))
-        , ringAddressLower (_mm512_load_si512 (state.ringAddress.data()))
-        , ringAddressUpper (_mm512_load_si512 (state.ringAddress.data() + lanesPerDoubles))
-        , activeLanes ((__mmask16) ((1u << (2 * stageCount)) - 1u))
+        , lfoCoefficientLower (_mm512_loadu_pd (state.coefficient.data()))
+        , lfoCoefficientUpper (_mm512_loadu_pd (state.coefficient.data() + lanesPerDoubles))
+        , y1Lower (_mm512_loadu_pd (state.y1.data()))
+        , y1Upper (_mm512_loadu_pd (state.y1.data() + lanesPerDoubles))
+        , y2Lower (_mm512_loadu_pd (state.y2.data()))
+        , y2Upper (_mm512_loadu_pd (state.y2.data() + lanesPerDoubles))
+        , lengthShare (_mm512_loadu_ps (state.lengthShare.data()))
+        , depth (_mm512_loadu_ps (state.depth.data()))
+        , mask (_mm512_loadu_si512 (state.mask.data()))
+        , newest (_mm512_loadu_si512 (state.newest.data()))
+        , ringAddressLower (_mm512_loadu_si512 (state.ringAddress.data()))
+        , ringAddressUpper (_mm512_loadu_si512 (state.ringAddress.data() + lanesPerDoubles))
+        , numStages (state.numStages)
+        , activeLanes ((__mmask16) ((1u << (2 * stagesInUse())) - 1u))
         , steps (state.steps)
     {
     }
@@ -117,7 +119,7 @@ struct WideDiffusion::Lanes
     QUELLO_WIDE_INLINE void store() noexcept
     {
         storeLfos();
-        _mm512_store_si512 (state.newest.data(), newest);
+        _mm512_storeu_si512 (state.newest.data(), newest);
     }
 
     /** Diffusion::processAPFCascaded on both channels, one sample in place. */
@@ -129,7 +131,7 @@ struct WideDiffusion::Lanes
         auto x = _mm_unpacklo_ps (_mm_set_ss (channel0), _mm_set_ss (channel1));
         Quads stored;
 
-        for (int stage = 0; stage < stageCount; ++stage)
+        for (int stage = 0; stage < stagesInUse(); ++stage)
         {
             const auto v = _mm_add_ps (x, gainDelayedQuads.pair (stage));
             x = _mm_sub_ps (delayedQuads.pair (stage), _mm_mul_ps (gain, v));
@@ -162,7 +164,7 @@ struct WideDiffusion::Lanes
         const auto gain = _mm_setr_ps (first.gain, first.gain, second.gain, second.gain);
         SamplePairs stored;
 
-        for (int stage = 0; stage < stageCount; ++stage)
+        for (int stage = 0; stage < stagesInUse(); ++stage)
         {
             const auto v = _mm_add_ps (x, gainDelayed.stage (stage));
             x = _mm_sub_ps (delayed.stage (stage), _mm_mul_ps (gain, v));
@@ -176,6 +178,14 @@ struct WideDiffusion::Lanes
 
 private:
     static constexpr int lanesPerDoubles = 8;
+
+    int stagesInUse() const noexcept
+    {
+        if constexpr (allStages)
+            return Diffusion::maxStages;
+        else
+            return numStages;
+    }
     static constexpr int numQuads = numLanes / 4;
 
     /** The sixteen lanes as four quads of 128 bits. */
@@ -264,19 +274,19 @@ private:
         storeLfos();
         WideDiffusionDetail::stepLfosChecked (state, values);
         steps = state.steps;
-        y1Lower = _mm512_load_pd (state.y1.data());
-        y1Upper = _mm512_load_pd (state.y1.data() + lanesPerDoubles);
-        y2Lower = _mm512_load_pd (state.y2.data());
-        y2Upper = _mm512_load_pd (state.y2.data() + lanesPerDoubles);
+        y1Lower = _mm512_loadu_pd (state.y1.data());
+        y1Upper = _mm512_loadu_pd (state.y1.data() + lanesPerDoubles);
+        y2Lower = _mm512_loadu_pd (state.y2.data());
+        y2Upper = _mm512_loadu_pd (state.y2.data() + lanesPerDoubles);
         return _mm512_load_ps (values);
     }
 
     QUELLO_WIDE_INLINE void storeLfos() noexcept
     {
-        _mm512_store_pd (state.y1.data(), y1Lower);
-        _mm512_store_pd (state.y1.data() + lanesPerDoubles, y1Upper);
-        _mm512_store_pd (state.y2.data(), y2Lower);
-        _mm512_store_pd (state.y2.data() + lanesPerDoubles, y2Upper);
+        _mm512_storeu_pd (state.y1.data(), y1Lower);
+        _mm512_storeu_pd (state.y1.data() + lanesPerDoubles, y1Upper);
+        _mm512_storeu_pd (state.y2.data(), y2Lower);
+        _mm512_storeu_pd (state.y2.data() + lanesPerDoubles, y2Upper);
         state.steps = steps;
     }
 
@@ -420,6 +430,7 @@ private:
     const __m512i mask;
     __m512i newest;
     const __m512i ringAddressLower, ringAddressUpper;
+    const int numStages;
     const __mmask16 activeLanes;
     int steps;
 };

@@ -117,12 +117,12 @@ std::array<std::vector<float>, 2> referenceRun (DiffuserPair& reference, const s
 
 /** Samples [from, to) through WideDiffusion's lanes, as the engine's loop compiled for AVX-512
     runs them. */
-template <int stageCount>
+template <bool allStages>
 QUELLO_WIDE_TARGET void lanesRun (StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
 {
-    WideDiffusion::Lanes<stageCount> lanes (pair.enterWideLanes());
+    WideDiffusion::Lanes<allStages> lanes (pair.enterWideLanes());
     const auto valuesAt = [&values] (size_t n)
-    { return typename WideDiffusion::Lanes<stageCount>::Values (values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]); };
+    { return typename WideDiffusion::Lanes<allStages>::Values (values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]); };
 
     for (auto n = from; n < to;)
     {
@@ -154,25 +154,10 @@ QUELLO_WIDE_TARGET void lanesRun (StereoPair::DiffusionPair& pair, std::array<st
 
 void lanesRunOfQuality (int quality, StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
 {
-    switch (quality)
-    {
-        case 1:
-            return lanesRun<1> (pair, output, values, from, to);
-        case 2:
-            return lanesRun<2> (pair, output, values, from, to);
-        case 3:
-            return lanesRun<3> (pair, output, values, from, to);
-        case 4:
-            return lanesRun<4> (pair, output, values, from, to);
-        case 5:
-            return lanesRun<5> (pair, output, values, from, to);
-        case 6:
-            return lanesRun<6> (pair, output, values, from, to);
-        case 7:
-            return lanesRun<7> (pair, output, values, from, to);
-        default:
-            return lanesRun<8> (pair, output, values, from, to);
-    }
+    if (quality == Diffusion::maxStages)
+        lanesRun<true> (pair, output, values, from, to);
+    else
+        lanesRun<false> (pair, output, values, from, to);
 }
 
 /** The stereo pair over the engine's blocks, loaded and stored per block as the engine does. */
@@ -185,7 +170,8 @@ std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::arra
     {
         const auto length = std::min (blockLengths[(size_t) block % std::size (blockLengths)], numSamples - start);
         const auto n = (size_t) start;
-        StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true);
+        WideDiffusion lanes;
+        StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true, &lanes);
 
         const auto eachSample = [&] (size_t from, size_t to)
         {
