@@ -809,9 +809,10 @@ private:
 
     /** The same work sample by sample, read to write: for runs too short for passes, and for the
         reverse modes while the delay is too short to play a segment, when each sample's reversed
-        value is the previous sample's. Where the processor has AVX-512 and no read of a sample
-        reaches the write of the one before, a copy of the loop compiled for it keeps the
-        diffusers' stages in its registers and runs them two samples at a time. */
+        value is the previous sample's. Where no read of a sample reaches the write of the one
+        before, it takes two samples per step; where the processor has AVX-512 too, a copy of
+        the loop compiled for it keeps the diffusers' stages in its registers and runs their
+        all-pass chains for both samples side by side. */
     void fusedPass (int start, int end) noexcept
     {
         const auto inPairs = diffusesInPairs (start, end);
@@ -1063,15 +1064,13 @@ private:
     StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
     {
         const auto n = (size_t) i;
-        const auto first = spreadAt (smoothedValues(), i);
-        const auto second = spreadAt (smoothedValues(), i + 1);
-        const auto weightOf = [this] (float spreadAmount)
-        { return flags.pingPong ? 1.0f - spreadAmount : 1.0f; };
-        const StereoPair::Pair gains { feedbackGain[0], feedbackGain[1], feedbackGain[0], feedbackGain[1] };
-        const StereoPair::Pair weights { weightOf (first.amount[0]), weightOf (first.amount[1]), weightOf (second.amount[0]), weightOf (second.amount[1]) };
-        const StereoPair::Pair input { buffers.input[0][n], buffers.input[1][n], buffers.input[0][n + 1], buffers.input[1][n + 1] };
-        // feedbackValue's operations, outside the all-reversed modes.
-        const auto feedback = gains * x + weights * input;
+        const SpreadShares shares[] = { spreadAt (smoothedValues(), i), spreadAt (smoothedValues(), i + 1) };
+        StereoPair::Pair feedback;
+
+        // Outside the reverse modes the reversed path is silent.
+        for (size_t lane = 0; lane < 4; ++lane)
+            feedback[lane] = feedbackValue (feedbackGain[lane % 2], x[lane], 0.0f, buffers.input[lane % 2][n + lane / 2], shares[lane / 2].amount[lane % 2], flags.pingPong, false);
+
         const auto next = (at + 1) & lineMask;
 
         for (size_t c = 0; c < 2; ++c)

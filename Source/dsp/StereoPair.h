@@ -1123,28 +1123,27 @@ private:
     /** Stage i goes into lanes 2 * i and 2 * i + 1 of WideDiffusion. */
     void loadWideLanes() noexcept
     {
+        // The lanes past the stages in use stay still at zero, reading and writing the spare
+        // samples.
+        *wide = {};
         wide->numStages = numStages;
-        wide->steps = 0;
+        wide->ringAddress.fill ((std::int64_t) (std::uintptr_t) (wide->spare.data() + 1));
 
-        for (size_t lane = 0; lane < (size_t) WideDiffusion::numLanes; ++lane)
+        for (size_t lane = 0; lane < 2 * (size_t) numStages; ++lane)
         {
-            const auto i = lane / 2;
+            const auto& stage = stages[lane / 2];
             const auto channel = lane % 2;
-            // The lanes past the stages in use stay still, reading and writing the spare samples.
-            const auto inUse = i < (size_t) numStages;
-            const auto& stage = stages[i];
-            const auto* ring = inUse ? stage.samples[channel] : wide->spare.data() + 1;
-            wide->ringAddress[lane] = (std::int64_t) (std::uintptr_t) ring;
-            wide->coefficient[lane] = inUse ? stage.coefficient[channel] : 0.0;
-            wide->cosOmega[lane] = inUse ? stage.cosOmega[channel] : 0.0;
-            wide->y1[lane] = inUse ? stage.y1[channel] : 0.0;
-            wide->y2[lane] = inUse ? stage.y2[channel] : 0.0;
-            wide->lengthShare[lane] = inUse ? stage.lengthShare[channel] : 0.0f;
-            wide->depth[lane] = inUse ? stage.depth[channel] : 0.0f;
-            wide->value[lane] = inUse ? stage.value[channel] : 0.0f;
-            wide->previous[lane] = inUse ? stage.previous[channel] : 0.0f;
-            wide->mask[lane] = inUse ? stage.mask[channel] : 0u;
-            wide->newest[lane] = inUse ? (stage.writeIndex[channel] - 1u) & stage.mask[channel] : 0u;
+            wide->ringAddress[lane] = (std::int64_t) (std::uintptr_t) stage.samples[channel];
+            wide->coefficient[lane] = stage.coefficient[channel];
+            wide->cosOmega[lane] = stage.cosOmega[channel];
+            wide->y1[lane] = stage.y1[channel];
+            wide->y2[lane] = stage.y2[channel];
+            wide->lengthShare[lane] = stage.lengthShare[channel];
+            wide->depth[lane] = stage.depth[channel];
+            wide->value[lane] = stage.value[channel];
+            wide->previous[lane] = stage.previous[channel];
+            wide->mask[lane] = stage.mask[channel];
+            wide->newest[lane] = (stage.writeIndex[channel] - 1u) & stage.mask[channel];
         }
     }
 
