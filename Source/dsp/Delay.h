@@ -192,7 +192,7 @@ private:
     struct PassBuffers
     {
         StereoChunk dry, input, envelope, readDelay, reverseOffset, delayed, reversed, feedback, output;
-        ChunkArray modulation;
+        ChunkArray modulation, chaosCursor;
         /** While values glide: each smoothed value per sample, and the input gain before its step. */
         std::array<ChunkArray, numSmoothedValues> glide;
         ChunkArray inputGainBefore;

@@ -536,6 +536,13 @@ private:
             return;
         }
 
+        // Settled with tape and LFO at rest, only the chaos cursor can move the reads here.
+        if (tapeAtRest && lfoAtRest)
+        {
+            followChaosCursor (length);
+            return;
+        }
+
         const auto at = smoothedValues();
         const auto localFlags = flags;
         const auto localModes = modes;
@@ -548,50 +555,39 @@ private:
         const auto delayTarget = engine.smoothers[delayTime].target;
         const auto latency = engine.pitchLatency;
 
-        // Tape and LFO at rest: a loop of its own without their branches.
-        const auto eachSample = [&] (auto resting)
+        for (auto i = 0; i < length; ++i)
         {
-            for (auto i = 0; i < length; ++i)
+            if constexpr (gliding)
+                shares = SpreadShares (at (Delay::spread, i), localFlags.pingPong, haasSamplesPerSpread);
+
+            if (localModes.chaos)
+                cursor.step (delayTarget, at (delayTime, i));
+
+            const auto tapeAmount = at (tape, i);
+            const auto tapeOffset = tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
+
+            if (!lfoAtRest)
+                currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
+
+            if (localFlags.diffusionOn)
+                buffers.modulation[(size_t) i] = currentModulation;
+
+            // At a delay of a sample or less there is no segment to play: the last value stays.
+            if (localModes.anyReverse)
             {
-                if constexpr (gliding)
-                    shares = SpreadShares (at (Delay::spread, i), localFlags.pingPong, haasSamplesPerSpread);
+                const auto offset = reverseOffset (currentModulation, at (delayTime, i), tapeOffset, cursor.chaosCursor);
 
-                if (localModes.chaos)
-                    cursor.step (delayTarget, at (delayTime, i));
-
-                const auto tapeAmount = at (tape, i);
-                const auto tapeOffset = resting || tapeAtRest ? 0.0f : tapeAmount * tapeState.next (tapeAmount);
-
-                if (!(resting || lfoAtRest))
-                    currentModulation = 1.0f + at (modulationDepth, i) * delayLfo.next();
-
-                if (localFlags.diffusionOn)
-                    buffers.modulation[(size_t) i] = currentModulation;
-
-                // At a delay of a sample or less there is no segment to play: the last value stays.
-                if (localModes.anyReverse)
-                {
-                    const auto delay = at (delayTime, i);
-                    const auto offset = (1.0f - currentModulation) * delay - tapeOffset - cursor.chaosCursor;
-
-                    for (size_t c = 0; c < distinctDelays; ++c)
-                        buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
-                }
-
-                if (!constantRead)
-                {
-                    const auto readLength = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
-
-                    for (size_t c = 0; c < distinctDelays; ++c)
-                        buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
-                }
+                for (size_t c = 0; c < distinctDelays; ++c)
+                    buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
             }
-        };
 
-        if (tapeAtRest && lfoAtRest)
-            eachSample (std::true_type {});
-        else
-            eachSample (std::false_type {});
+            const auto readLength = lineLength (lineShare (at (diffusionSize, i)), at (delayTime, i), currentModulation, tapeOffset, cursor.chaosCursor, latency);
+
+            for (size_t c = 0; c < distinctDelays; ++c)
+                buffers.readDelay[c][(size_t) i] = std::min (readLength + shares.haas[c], localFlags.maximumReadDelay);
+        }
+
+        readsClearOfChunk = false;
 
         if (localModes.anyReverse)
             playReversedPaths (length);
@@ -603,12 +599,70 @@ private:
         spread = shares;
     }
 
+    /** The read positions while only the chaos cursor moves them (settled, tape and LFO at
+        rest): the cursor steps sample by sample into an array, then the delays and offsets it
+        gives follow over the whole chunk, which vectorises. */
+    void followChaosCursor (int length) noexcept
+    {
+        auto cursor = chaos;
+        auto& cursorAt = buffers.chaosCursor;
+        const auto delayTarget = engine.smoothers[delayTime].target;
+        const auto delay = value[delayTime];
+
+        for (auto i = 0; i < length; ++i)
+        {
+            cursor.step (delayTarget, delay);
+            cursorAt[(size_t) i] = cursor.chaosCursor;
+        }
+
+        chaos = cursor;
+        const size_t distinctDelays = sameDelays ? 1 : 2;
+
+        if (flags.diffusionOn)
+            std::fill_n (buffers.modulation.begin(), length, modulation);
+
+        if (modes.anyReverse)
+        {
+            for (size_t c = 0; c < distinctDelays; ++c)
+                for (auto i = 0; i < length; ++i)
+                    buffers.reverseOffset[c][(size_t) i] = reverseOffset (modulation, delay, 0.0f, cursorAt[(size_t) i]) - spread.haas[c];
+        }
+
+        const auto share = lineShare (value[diffusionSize]);
+        const auto latency = engine.pitchLatency;
+        // Whether a read reaches a sample written in the same chunk, as endOfIndependentRun asks.
+        auto reachesChunk = 0;
+
+        for (size_t c = 0; c < distinctDelays; ++c)
+        {
+            auto& readDelay = buffers.readDelay[c];
+
+            for (auto i = 0; i < length; ++i)
+            {
+                const auto delayOfRead = std::min (lineLength (share, delay, modulation, 0.0f, cursorAt[(size_t) i], latency) + spread.haas[c], flags.maximumReadDelay);
+                readDelay[(size_t) i] = delayOfRead;
+                reachesChunk |= (int) delayOfRead < length - 1 ? 1 : 0;
+            }
+        }
+
+        readsClearOfChunk = reachesChunk == 0;
+
+        if (modes.anyReverse)
+            playReversedPaths (length);
+    }
+
+    /** Where the reverse buffers read, before the Haas delay. */
+    static float reverseOffset (float modulationFactor, float delay, float tapeOffset, float chaosCursor) noexcept
+    {
+        return (1.0f - modulationFactor) * delay - tapeOffset - chaosCursor;
+    }
+
     /** The reverse buffers while their delay and offset stay as they are. */
     void playReversedSteadily (int length) noexcept
     {
         static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
         const auto delay = value[delayTime];
-        const auto offset = (1.0f - unmodulated) * delay - noTapeOffset - chaos.chaosCursor;
+        const auto offset = reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
 
         for (size_t c = 0; c < 2; ++c)
             playReversed (c, length, delay, offset - spread.haas[c]);
@@ -669,6 +723,9 @@ private:
     {
         if (constantRead)
             return std::min (length, runStart + (int) std::min (constantReadDelay[0], constantReadDelay[1]) + 1);
+
+        if (readsClearOfChunk)
+            return length;
 
         auto end = runStart + 1;
 
@@ -1290,6 +1347,9 @@ private:
     TapeModulator tapeSource;
     Modulation lfo;
     ChaosCursor chaos;
+    /** True where the modulation pass found that no read of the chunk reaches a sample the
+        chunk writes. */
+    bool readsClearOfChunk = false;
     StereoPair::DiffusionPair diffusers, reverseDiffusers;
     StereoPair::FrequencyShifterPair shifters;
     StereoPair::EnvelopePair ducks;

@@ -18,8 +18,25 @@ constexpr double tailSeconds = 0.5;
 constexpr int samplesPerStretch = 4096;
 /** A third of the time range: the first echoes fall well inside the render. */
 constexpr float baseDelayTime = 0.3f;
+/** Long enough for every glide to land on its value. */
+constexpr double settledSeconds = 8.0;
 /** Any fixed seed: the tape's flutter must be the same in every run. */
 constexpr std::int64_t randomSeed = 1234;
+
+void settle (juce::AudioProcessor& processor, RenderPlayHead& playHead, double seconds)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::MidiBuffer midi;
+    playHead.setPlaying (false);
+
+    for (auto done = 0; done < (int) (seconds * sampleRate); done += blockSize)
+    {
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+
+    playHead.setPlaying (true);
+}
 
 juce::AudioBuffer<float> render (const Case& renderCase)
 {
@@ -44,6 +61,7 @@ juce::AudioBuffer<float> render (const Case& renderCase)
         output.copyFrom (channel, 0, phrase, channel, 0, inputLength);
 
     juce::MidiBuffer midi;
+    settle (processor, playHead, renderCase.settleSeconds);
 
     for (int start = 0; start < totalLength; start += blockSize)
     {
@@ -92,6 +110,7 @@ const std::vector<Case>& cases()
         { "pure-rev", { { "mode", 3.0f } } },
         { "chaos", { { "mode", 4.0f } } },
         { "rev-chaos", { { "mode", 5.0f }, { "echoOffset", 0.3f } } },
+        { "rev-chaos-moving", { { "mode", 5.0f }, { "modAmt", 0.3f }, { "tape", 0.5f }, { "spread", 0.4f } } },
         { "frequency", { { "mode", 6.0f }, { "frequencyShift", 0.25f }, { "feedback", 0.7f } } },
         { "pitch", { { "mode", 7.0f }, { "pitchShift", 7.0f }, { "feedback", 0.6f } } },
         { "diffusion", { { "diffAmt", 0.8f }, { "diffSize", 0.6f }, { "diffQuality", 4.0f } } },
@@ -106,6 +125,11 @@ const std::vector<Case>& cases()
         { "mid-side-mono", { { "midSideMode", 1.0f }, { "mono", 1.0f }, { "spread", 0.4f } } },
         { "ducking", { { "duck", 0.8f }, { "duckAttack", 0.2f }, { "duckRelease", 0.7f } } },
         { "tempo-synced", { { "timeMode", 1.0f }, { "timeNrm", 3.0f }, { "feedback", 0.65f }, { "in", 0.125f }, { "out", -0.1f } } },
+        { "normal-settled", {}, settledSeconds },
+        { "pure-rev-settled", { { "mode", 3.0f } }, settledSeconds },
+        { "chaos-settled", { { "mode", 4.0f } }, settledSeconds },
+        { "chaos-short-settled", { { "mode", 4.0f }, { "timeMs", 0.002f }, { "feedback", 0.8f } }, settledSeconds },
+        { "rev-chaos-settled", { { "mode", 5.0f }, { "echoOffset", 0.3f } }, settledSeconds },
     };
     return all;
 }

@@ -10,11 +10,14 @@
 namespace GoldenRenders
 {
 /** One pinned sound: a name and the parameter values (own units) that differ from the defaults
-    (every case starts from a shorter delay time than the default, so that its echoes are heard). */
+    (every case starts from a shorter delay time than the default, so that its echoes are heard).
+    A case with settling time first runs that long on silence with the transport stopped, so that
+    every value has settled when the phrase starts, as it has in a session left running. */
 struct Case
 {
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
+    double settleSeconds = 0.0;
 };
 
 const std::vector<Case>& cases();
