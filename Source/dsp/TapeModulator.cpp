@@ -3,6 +3,56 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** Takes at once up to maxSteps steps of `value = value + step` that provably end where the
+    steps one by one would. Inside one binade, away from its edges, every sum rounds to the
+    value plus the same multiple of the binade's spacing (unless the step lies exactly halfway
+    between two multiples), so n steps add n times that multiple, exactly. `going (v)` must
+    hold at every value the steps pass through; it is checked at the last one only, so once
+    false along the steps it must stay false. Returns the number of steps taken. */
+template <typename Going>
+int leapSteps (float& value, float step, int maxSteps, Going&& going) noexcept
+{
+    // Shorter runs are left to the caller's loop.
+    static constexpr int shortestLeap = 4;
+    static constexpr int fractionBits = std::numeric_limits<float>::digits - 1;
+
+    if (maxSteps < shortestLeap || !(value >= std::numeric_limits<float>::min()) || !(value <= std::numeric_limits<float>::max()))
+        return 0;
+
+    auto exponent = 0;
+    std::frexp (value, &exponent);
+    const auto bottom = std::ldexp (1.0, exponent - 1);
+    const auto spacing = std::ldexp (bottom, -fractionBits);
+    const auto units = (double) step / spacing;
+    const auto multiple = std::round (units);
+
+    if (multiple == 0.0 || std::abs (units - std::trunc (units)) == 0.5)
+        return 0;
+
+    const auto increment = (float) (multiple * spacing);
+    const auto lowest = bottom + spacing, highest = 2.0 * bottom - spacing;
+    const auto room = ((step > 0.0f ? highest : lowest) - (double) value) / (double) increment;
+
+    for (auto steps = (int) std::min ((double) maxSteps, std::floor (room)); steps >= shortestLeap; steps /= 2)
+    {
+        // Exact: fewer than 2^23 spacings, and a multiple of the spacing inside the binade.
+        const auto landed = value + (float) steps * increment;
+
+        if (landed >= lowest && landed <= highest && going (landed))
+        {
+            value = landed;
+            return steps;
+        }
+    }
+
+    return 0;
+}
+}
 
 TapeModulator::TapeModulator()
 {
@@ -103,7 +153,8 @@ int TapeModulator::skipQuietDraws (float chance, int maxDraws) noexcept
 
 // The stretches below step with a plain addition or subtraction where moveTowards() provably
 // takes that branch (more than the speed away from where it moves to), so that each step waits
-// only for the one addition before it, not for a comparison and a choice as well.
+// only for the one addition before it, not for a comparison and a choice as well; and they leap
+// over the steps that leapSteps() can add at once, most of a glide.
 void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
 {
     for (auto remaining = numSamples; remaining > 0;)
@@ -121,9 +172,14 @@ void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
         {
             // At twice the speed or more above 0, each step falls by the speed.
             auto value = flutterValue;
+            const auto falling = [twiceSpeed] (float v)
+            { return !(v < twiceSpeed); };
 
-            for (; remaining > 0 && !(value < twiceSpeed); --remaining)
+            for (; remaining > 0 && falling (value); --remaining)
+            {
+                remaining -= leapSteps (value, -flutterSpeed, remaining - 1, falling);
                 value = value - flutterSpeed;
+            }
 
             flutterValue = value;
         }
@@ -132,9 +188,12 @@ void TapeModulator::continueFlutterQuietly (int numSamples) noexcept
             // More than twice the speed from the target, each step moves the speed towards it.
             auto value = flutterValue;
             const auto step = value < flutterTarget ? flutterSpeed : -flutterSpeed;
+            const auto approaching = [this, twiceSpeed, rising = step > 0.0f] (float v)
+            { return (rising ? v < flutterTarget : v > flutterTarget) && !(std::abs (flutterTarget - v) <= twiceSpeed); };
 
             while (remaining > 0 && !(std::abs (flutterTarget - value) <= twiceSpeed))
             {
+                remaining -= leapSteps (value, step, remaining - 1, approaching);
                 value = value + step;
                 --remaining;
 
@@ -186,8 +245,13 @@ void TapeModulator::continueWowQuietly (int numSamples) noexcept
 
         if (wowState == wowRise)
         {
+            // Below the depth by twice the speed or more, a step neither stops nor ends the rise.
+            const auto rising = [this, twiceSpeed] (float v)
+            { return v < wowDepth && !(wowDepth - v <= wowSpeed) && !(std::abs (wowDepth - v) < twiceSpeed); };
+
             while (steps < stretch && value < wowDepth && !(wowDepth - value <= wowSpeed))
             {
+                steps += leapSteps (value, wowSpeed, stretch - steps - 1, rising);
                 value = value + wowSpeed;
                 ++steps;
 
@@ -200,8 +264,12 @@ void TapeModulator::continueWowQuietly (int numSamples) noexcept
         }
         else
         {
+            const auto falling = [this, twiceSpeed] (float v)
+            { return !(v < 0.0f) && !(v <= wowSpeed) && !(v < twiceSpeed); };
+
             while (steps < stretch && !(value < 0.0f) && !(value <= wowSpeed))
             {
+                steps += leapSteps (value, -wowSpeed, stretch - steps - 1, falling);
                 value = value - wowSpeed;
                 ++steps;
 

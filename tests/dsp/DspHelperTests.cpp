@@ -214,20 +214,21 @@ TEST (Modulation, AdvanceLeavesTheStateThatItsValuesWould)
     }
 }
 
-// The same for tape wow and flutter, at rest and in use, over excursions and wow cycles.
+// The same for tape wow and flutter, at rest and in use, over many excursions and wow cycles
+// at the rates that give their steps different roundings.
 TEST (TapeModulator, AdvanceLeavesTheStateThatItsOffsetsWould)
 {
-    for (const auto tape : { 0.0f, 0.4f, 1.0f })
+    for (const auto [tape, sampleRate] : { std::pair { 0.0f, 48000.0f }, { 0.0f, 44100.0f }, { 0.0f, 192000.0f }, { 0.4f, 48000.0f }, { 1.0f, 96000.0f } })
     {
         TapeModulator stepped, advanced;
 
         for (auto* modulator : { &stepped, &advanced })
         {
             modulator->seed (12345);
-            modulator->prepare (48000.0f);
+            modulator->prepare (sampleRate);
         }
 
-        for (int block = 0; block < 2000; ++block)
+        for (int block = 0; block < 20000; ++block)
         {
             const auto run = block % 3 == 0 ? 1 : 37 * (block % 11) + 128;
 
@@ -236,7 +237,7 @@ TEST (TapeModulator, AdvanceLeavesTheStateThatItsOffsetsWould)
 
             advanced.advance (tape, run);
 
-            ASSERT_EQ (advanced.randomSeed, stepped.randomSeed) << "tape " << tape << ", block " << block;
+            ASSERT_EQ (advanced.randomSeed, stepped.randomSeed) << "tape " << tape << " at " << sampleRate << " Hz, block " << block;
             ASSERT_EQ (advanced.flutterState, stepped.flutterState);
             ASSERT_EQ (advanced.flutterValue, stepped.flutterValue);
             ASSERT_EQ (advanced.flutterTarget, stepped.flutterTarget);
