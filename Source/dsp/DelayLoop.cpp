@@ -212,6 +212,8 @@ public:
     /** How many samples the input cascade's low-pass runs behind its high-pass: enough that a
         high-passed value is ready before the low-pass needs it. */
     static constexpr int cascadeLag = 3;
+    /** The modulation factor and tape offset of settled reads with LFO and tape at rest. */
+    static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
 
     explicit BlockRun (Delay& engineToRun) noexcept
         : engine (engineToRun)
@@ -271,7 +273,6 @@ public:
 
         if (constantRead)
         {
-            static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
             const auto length = lineLength (lineShare (value[diffusionSize]), value[delayTime], unmodulated, noTapeOffset, chaos.chaosCursor, engine.pitchLatency);
 
             for (size_t c = 0; c < 2; ++c)
@@ -625,7 +626,7 @@ private:
         {
             for (size_t c = 0; c < distinctDelays; ++c)
                 for (auto i = 0; i < length; ++i)
-                    buffers.reverseOffset[c][(size_t) i] = reverseOffset (modulation, delay, 0.0f, cursorAt[(size_t) i]) - spread.haas[c];
+                    buffers.reverseOffset[c][(size_t) i] = reverseOffset (unmodulated, delay, noTapeOffset, cursorAt[(size_t) i]) - spread.haas[c];
         }
 
         const auto share = lineShare (value[diffusionSize]);
@@ -639,7 +640,7 @@ private:
 
             for (auto i = 0; i < length; ++i)
             {
-                const auto delayOfRead = std::min (lineLength (share, delay, modulation, 0.0f, cursorAt[(size_t) i], latency) + spread.haas[c], flags.maximumReadDelay);
+                const auto delayOfRead = std::min (lineLength (share, delay, unmodulated, noTapeOffset, cursorAt[(size_t) i], latency) + spread.haas[c], flags.maximumReadDelay);
                 readDelay[(size_t) i] = delayOfRead;
                 reachesChunk |= (int) delayOfRead < length - 1 ? 1 : 0;
             }
@@ -660,7 +661,6 @@ private:
     /** The reverse buffers while their delay and offset stay as they are. */
     void playReversedSteadily (int length) noexcept
     {
-        static constexpr float unmodulated = 1.0f, noTapeOffset = 0.0f;
         const auto delay = value[delayTime];
         const auto offset = reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
 
