@@ -218,7 +218,7 @@ TEST (Modulation, AdvanceLeavesTheStateThatItsValuesWould)
 // at the rates that give their steps different roundings.
 TEST (TapeModulator, AdvanceLeavesTheStateThatItsOffsetsWould)
 {
-    for (const auto [tape, sampleRate] : { std::pair { 0.0f, 48000.0f }, { 0.0f, 44100.0f }, { 0.0f, 192000.0f }, { 0.4f, 48000.0f }, { 1.0f, 96000.0f } })
+    for (const auto& [tape, sampleRate] : { std::pair { 0.0f, 48000.0f }, { 0.0f, 44100.0f }, { 0.0f, 192000.0f }, { 0.4f, 48000.0f }, { 1.0f, 96000.0f } })
     {
         TapeModulator stepped, advanced;
 
