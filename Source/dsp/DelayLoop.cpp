@@ -526,21 +526,22 @@ private:
         if (lfoAtRest)
             modulation = 1.0f;
 
-        if (constantRead)
+        if (tapeAtRest && lfoAtRest)
         {
             if (flags.diffusionOn)
                 std::fill_n (buffers.modulation.begin(), length, modulation);
 
-            if (modes.anyReverse)
-                playReversedSteadily (length);
+            // Settled with tape and LFO at rest, only the chaos cursor can move the reads.
+            if (constantRead)
+            {
+                if (modes.anyReverse)
+                    playReversedSteadily (length);
+            }
+            else
+            {
+                followChaosCursor (length);
+            }
 
-            return;
-        }
-
-        // Settled with tape and LFO at rest, only the chaos cursor can move the reads here.
-        if (tapeAtRest && lfoAtRest)
-        {
-            followChaosCursor (length);
             return;
         }
 
@@ -618,9 +619,6 @@ private:
 
         chaos = cursor;
         const size_t distinctDelays = sameDelays ? 1 : 2;
-
-        if (flags.diffusionOn)
-            std::fill_n (buffers.modulation.begin(), length, modulation);
 
         if (modes.anyReverse)
         {
