@@ -94,6 +94,12 @@ void Delay::AllFilters::updateCoefficients (float lowCut, float lowCutQ, float h
     lowPass.updateCoefficients (highCut, highCutQ);
 }
 
+void Delay::AllFilters::clearState() noexcept
+{
+    highPass.state = {};
+    lowPass.state = {};
+}
+
 bool Delay::AllFilters::isSilent() const noexcept
 {
     const auto silent = [] (const Filters& filter)
@@ -114,14 +120,13 @@ Delay::Delay() = default;
 
 void Delay::prepare (float newSampleRate, int newNumOutputChannels)
 {
+    resetToStart();
     sampleRate = newSampleRate;
     samplesPerMs = sampleRate / 1000.0f;
     numOutputChannels = newNumOutputChannels;
 
     for (auto& channel : channels)
         channel.duckFollower.prepare (sampleRate);
-
-    lastAttack = lastRelease = -1.0f;
 
     for (auto& line : lines)
         line.resize ((int) (lineSeconds * sampleRate));
@@ -159,16 +164,49 @@ void Delay::prepare (float newSampleRate, int newNumOutputChannels)
     pitchShifter.prepare (sampleRate);
 }
 
+void Delay::resetToStart() noexcept
+{
+    for (auto& channel : channels)
+    {
+        channel.reversed = channel.spreadAmount = channel.feedbackGain = 0.0f;
+        channel.diffuserRamp = channel.feedbackRamp = channel.outputRamp = TransitionRamp {};
+    }
+
+    smoothers = {};
+    delayTimeLfo = Modulation {};
+    chaos = ChaosCursor {};
+    modeFlags = ModeFlags {};
+    chaosPeriod = pitchLatency = 0.0f;
+    modulationFactor = 1.0f;
+    lastDiffusionOn = lastDistortionOn = lastPostDist = runaway = false;
+    lastAttack = lastRelease = -1.0f;
+    movingSmoothers = {};
+    numMovingSmoothers = 0;
+    passBuffers = PassBuffers {};
+    diffusionLanes = WideDiffusion {};
+    // The shift of a new shifter, so that the first block's shift restarts its resamplers as
+    // any change does.
+    pitchShifter.setSemitones (0);
+}
+
 void Delay::flushAllBuffers() noexcept
 {
     for (auto& line : lines)
         line.clear();
+
+    for (auto* filters : { &inputFilters, &feedbackFilters, &reverseFilters })
+        filters->clearState();
 
     for (auto& channel : channels)
     {
         channel.reverseBuffer.flush();
         channel.diffuser.flush();
         channel.reverseDiffuser.flush();
+        channel.duckFollower.envelope = 0.0f;
+        channel.reversed = 0.0f;
+
+        for (auto* ramp : { &channel.diffuserRamp, &channel.feedbackRamp, &channel.outputRamp })
+            ramp->held = 0.0f;
     }
 
     pitchShifter.flush();
@@ -225,6 +263,14 @@ void Delay::process (float* channel0, float* channel1, int numSamples, const Del
     block.echoOffset = params.echoOffset;
 
     processSamples (channel0, channel1, numSamples);
+
+    // Whatever got into the echoes that should not have (a state driven past any sane level),
+    // it leaves within this block: the output of the block was already kept finite.
+    if (runaway)
+    {
+        flushAllBuffers();
+        runaway = false;
+    }
 }
 
 void Delay::updateCharacterStages (const DelayParams& params, const TransportInfo& transport) noexcept

@@ -52,6 +52,9 @@ public:
         /** True when both filters hold only zeros, so silence in gives silence out and state. */
         bool isSilent() const noexcept;
 
+        /** Zeroes both filters' states; coefficients are kept. Audio-thread safe. */
+        void clearState() noexcept;
+
         Filters highPass, lowPass;
     };
 
@@ -113,11 +116,15 @@ public:
     Delay (const Delay&) = delete;
     Delay& operator= (const Delay&) = delete;
 
-    /** Sizes and clears every buffer and filter for the rate. Not for the audio thread. */
+    /** Starts the engine afresh at the rate, exactly as a new instance would start: every
+        buffer sized and cleared, every state, phase, counter and smoothed value back at its
+        start, every rate-dependent step derived again. The random sources keep their sequence.
+        Not for the audio thread. */
     void prepare (float newSampleRate, int newNumOutputChannels);
 
-    /** Zeroes the contents of every audio buffer; positions, filters, envelopes, LFOs and
-        smoothers are kept. Audio-thread safe. */
+    /** Silences every echo: zeroes the delay lines, reverse buffers, diffusers, shifters, filter
+        states, envelopes and held values. Positions, LFOs and smoothed values are kept.
+        Audio-thread safe. */
     void flushAllBuffers() noexcept;
 
     /** Processes one block in place. channel1 may equal channel0 (mono: both paths read channel 0
@@ -181,6 +188,7 @@ private:
     void updateCharacterStages (const DelayParams& params, const TransportInfo& transport) noexcept;
     void synchroniseToTransport (const DelayParams& params, const TransportInfo& transport) noexcept;
     void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+    void resetToStart() noexcept;
 
     /** The sample loop runs in passes over chunks of this many samples; their arrays stay in
         the first-level cache. */
@@ -211,7 +219,9 @@ private:
     float lastRelease = -1.0f;
     std::array<int, numSmoothedValues> movingSmoothers {};
     int numMovingSmoothers = 0;
-    PassBuffers passBuffers;
+    PassBuffers passBuffers {};
+    /** Set by a block whose wet signal was not finite or ran away: the engine flushes after it. */
+    bool runaway = false;
     /** The forward diffusers' stages while a loop runs them in vector lanes. */
     WideDiffusion diffusionLanes;
 };

@@ -20,14 +20,49 @@ namespace
 // Ducking silences the wet signal above an input RMS of 1/15.
 constexpr float duckSensitivity = 15.0f;
 
+// Input beyond this is no audio (2^16, about +96 dBFS, where a converter's full scale is 1) but
+// what a neighbour that blew up sends: it enters as silence, so that no gain of the wet path
+// can carry it past the float range.
+constexpr std::uint32_t inputCeilingBits = 0x47800000;
+// A wet signal beyond this (2^40, about +240 dBFS) is a state that ran away, not an echo: far
+// above what the loudest input can build up, far below where the float range ends.
+constexpr float runawayLevel = 1099511627776.0f;
+
+std::uint32_t magnitudeBits (float x) noexcept
+{
+    static constexpr std::uint32_t signBit = 0x80000000;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits & ~signBit;
+}
+
 /** std::isfinite (x) ? x : 0 on the bits, which vectorises: a float is not finite exactly
     when all its exponent bits are set. */
 float finiteOrSilence (float x) noexcept
 {
     static constexpr std::uint32_t exponentBits = 0x7f800000;
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return (bits & exponentBits) != exponentBits ? x : 0.0f;
+    return magnitudeBits (x) < exponentBits ? x : 0.0f;
+}
+
+/** x, or silence where x is not finite or beyond the input ceiling; on the bits, which vectorises. */
+float audioOrSilence (float x) noexcept
+{
+    return magnitudeBits (x) <= inputCeilingBits ? x : 0.0f;
+}
+
+/** 1 where x is not finite or beyond the runaway level, else 0: summed over a chunk with `|`. */
+int isRunaway (float x) noexcept
+{
+    return std::abs (x) <= runawayLevel ? 0 : 1;
+}
+
+/** Clipped to [-1, 1], and silence for what is not a number (std::clamp would pass it on). */
+float limit (float x) noexcept
+{
+    if (x >= -1.0f && x <= 1.0f)
+        return x;
+
+    return x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : 0.0f);
 }
 
 float unitClamp (float x) noexcept
@@ -405,8 +440,8 @@ private:
 
         for (auto i = 0; i < length; ++i)
         {
-            dryA[(size_t) i] = finiteOrSilence (channel0[i]);
-            dryB[(size_t) i] = finiteOrSilence (channel1[i]);
+            dryA[(size_t) i] = audioOrSilence (channel0[i]);
+            dryB[(size_t) i] = audioOrSilence (channel1[i]);
         }
 
         if (flags.midSide)
@@ -1240,6 +1275,15 @@ private:
                 for (auto i = 0; i < length; ++i)
                     wetSignal[c][(size_t) i] += buffers.reversed[c][(size_t) i];
 
+        // Every echo passes here, whichever line, buffer or stage it comes from.
+        auto runawaySeen = 0;
+
+        for (size_t c = 0; c < 2; ++c)
+            for (auto i = 0; i < length; ++i)
+                runawaySeen |= isRunaway (wetSignal[c][(size_t) i]);
+
+        engine.runaway = engine.runaway || runawaySeen != 0;
+
         if (flags.duckingActive)
         {
             for (auto i = 0; i < length; ++i)
@@ -1333,8 +1377,6 @@ private:
                 first[(size_t) i] = second[(size_t) i] = (first[(size_t) i] + second[(size_t) i]) * 0.5f;
         }
     }
-
-    static float limit (float x) noexcept { return std::clamp (x, -1.0f, 1.0f); }
 
     Delay& engine;
     PassBuffers& buffers;

@@ -23,7 +23,8 @@ public:
     float shape (float x) const noexcept
     {
         static constexpr float halfTable = 0.5f * (float) lastIndex;
-        const auto clamped = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+        // Written so that what is not a number reads the first point, never outside the table.
+        const auto clamped = x > -1.0f ? (x < 1.0f ? x : 1.0f) : -1.0f;
         const auto position = (clamped + 1.0f) * halfTable;
         const auto index = (int) position;
         const auto fraction = position - (float) index;

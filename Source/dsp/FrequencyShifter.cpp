@@ -42,6 +42,9 @@ void FrequencyShifter::prepare (double newSampleRate) noexcept
     sampleRateD = newSampleRate;
     sine = 0.0;
     cosine = 1.0;
+    increment = 0.0;
+    direction = 1.0f;
+    flush();
 }
 
 void FrequencyShifter::setShift (float shiftHz) noexcept

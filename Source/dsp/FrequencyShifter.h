@@ -22,7 +22,7 @@ public:
 
     FrequencyShifter();
 
-    /** Stores the rate and restarts the oscillator at phase 0. */
+    /** Starts afresh at the rate: the oscillator at phase 0, the filters silent. */
     void prepare (double newSampleRate) noexcept;
 
     /** Per block: the shift in Hz; its sign picks the direction. */

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -55,12 +56,29 @@ int leapSteps (float& value, float step, int maxSteps, Going&& going) noexcept
 }
 
 TapeModulator::TapeModulator()
+    : randomSeed (freshSeed())
 {
-    randomSeed = juce::Random::getSystemRandom().nextInt64();
+}
+
+std::int64_t TapeModulator::freshSeed() noexcept
+{
+    // Hosts create instances on several threads at once: each takes its own number from an
+    // atomic counter, mixed with the clock so that instances of different runs differ too
+    // (splitmix64's finaliser spreads both over every bit).
+    static std::atomic<std::uint64_t> instancesCreated { 0 };
+    static constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15ULL;
+
+    auto z = (instancesCreated.fetch_add (1, std::memory_order_relaxed) + 1) * goldenGamma
+        + (std::uint64_t) juce::Time::getHighResolutionTicks();
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return (std::int64_t) (z ^ (z >> 31));
 }
 
 void TapeModulator::prepare (float newSampleRate) noexcept
 {
+    const auto seedKept = randomSeed;
+    *this = TapeModulator (seedKept);
     sampleRate = newSampleRate;
     wowPeriod = (int) (wowPeriodSeconds * sampleRate);
     wowSpeed = wowSamplesPerSecond / sampleRate;

@@ -21,13 +21,20 @@ public:
     static constexpr float wowPeriodSeconds = 1.23f;
     static constexpr float wowSamplesPerSecond = 318.0f;
 
-    /** Seeds the random source from the system. Not real-time. */
+    /** Seeds the random source with a number of its own (safe on any thread). Not real-time. */
     TapeModulator();
+
+    /** Starts from the given seed, otherwise as new. */
+    explicit TapeModulator (std::int64_t seedToUse) noexcept
+        : randomSeed (seedToUse)
+    {
+    }
 
     /** Restarts the random source from a fixed seed, so that renders repeat exactly. */
     void seed (std::int64_t newSeed) noexcept { randomSeed = newSeed; }
 
-    /** Sets the rate-dependent wow period and speed. Not real-time. */
+    /** Starts wow and flutter from rest, as a new modulator would, and sets the rate-dependent
+        wow period and speed; the random source keeps its sequence. Not real-time. */
     void prepare (float newSampleRate) noexcept;
 
     /** The next offset in samples before scaling by the tape amount; tape (0..1) sets how
@@ -77,6 +84,8 @@ private:
     static constexpr std::uint64_t multiplier = 0x5deece66dULL;
     static constexpr std::uint64_t increment = 11;
     static constexpr std::uint64_t mask48 = 0xffffffffffffULL;
+
+    static std::int64_t freshSeed() noexcept;
 
     static std::uint64_t nextState (std::uint64_t state) noexcept { return (state * multiplier + increment) & mask48; }
     static std::uint32_t drawBits (std::uint64_t state) noexcept { return (std::uint32_t) (state >> 16); }

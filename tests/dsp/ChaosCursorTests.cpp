@@ -98,8 +98,11 @@ TEST (ChaosCursor, AlignsReverseSegmentsToTheSongPosition)
     EXPECT_FALSE (chaos.synchronise (stopped).has_value());
     EXPECT_FALSE (chaos.wasPlaying);
 
-    auto preRoll = playingAt (-250);
-    EXPECT_EQ (chaos.synchronise (preRoll), -250);
+    // A pre-roll counts on through the song start: 250 samples before it, a segment of 1000
+    // is 750 samples in.
+    EXPECT_EQ (chaos.synchronise (playingAt (-250)), 750);
+    EXPECT_EQ (chaos.synchronise (playingAt (-1000)), 0);
+    EXPECT_EQ (chaos.synchronise (playingAt (-12345)), 655);
 }
 
 TEST (ChaosCursor, TempoModeAddsBackTheTruncatedFraction)

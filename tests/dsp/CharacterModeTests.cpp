@@ -156,39 +156,47 @@ TEST (ShifterModes, FrequencyModeShiftsTheEcho)
     EXPECT_GT (magnitude (1200.0), 30.0 * magnitude (1000.0));
 }
 
-class PitchEchoTiming : public ::testing::TestWithParam<float>
+class PitchEchoTiming : public ::testing::TestWithParam<std::tuple<float, double>>
 {
 };
 
 TEST_P (PitchEchoTiming, EchoComesAtTheSetTime)
 {
-    const auto timeMs = GetParam();
-    EngineFixture fixture;
+    const auto [timeMs, rate] = GetParam();
+    const auto length = (size_t) (1.3 * rate);
+    EngineFixture fixture (rate);
     const auto normalised = fixture.engine().timeRange.convertTo0to1 (timeMs);
     wetOnly (fixture, 1, normalised);
-    const auto forward = EngineFixture::peaks (fixture.process (EngineFixture::impulse (60000, impulseAt)).left).front();
+    const auto forward = EngineFixture::peaks (fixture.process (EngineFixture::impulse (length, impulseAt)).left).front();
 
     fixture.set (ParamIDs::mode, 7.0f);
     fixture.settle (1.0);
-    const auto output = fixture.process (EngineFixture::impulse (60000, impulseAt));
+    const auto output = fixture.process (EngineFixture::impulse (length, impulseAt));
     const auto found = echoes (output.left);
 
     ASSERT_EQ (found.size(), 1u);
     EXPECT_NEAR ((double) found[0].first, (double) forward, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (AtLeastTheLatency, PitchEchoTiming, ::testing::Values (74.0f, 100.0f, 350.0f, 1000.0f));
+INSTANTIATE_TEST_SUITE_P (AtLeastTheLatency, PitchEchoTiming, ::testing::Combine (::testing::Values (74.0f, 100.0f, 350.0f, 1000.0f), ::testing::Values (44100.0, 48000.0, 96000.0)));
 
-TEST (ShifterModes, PitchModeDelaysShortTimesToTheLatency)
+class PitchLatencyAtRate : public ::testing::TestWithParam<double>
 {
-    EngineFixture fixture;
+};
+
+TEST_P (PitchLatencyAtRate, ShortTimesAreDelayedToTheSeventyFourMillisecondLatency)
+{
+    const auto rate = GetParam();
+    EngineFixture fixture (rate);
     wetOnly (fixture, 7, fixture.engine().timeRange.convertTo0to1 (20.0f));
-    const auto output = fixture.process (EngineFixture::impulse (20000, impulseAt));
+    const auto output = fixture.process (EngineFixture::impulse ((size_t) (rate / 2.0), impulseAt));
     const auto found = echoes (output.left);
 
     ASSERT_EQ (found.size(), 1u);
-    EXPECT_NEAR ((double) (found[0].first - impulseAt), 74.0 * sampleRate / 1000.0, 4.0);
+    EXPECT_NEAR ((double) (found[0].first - impulseAt), 74.0 * rate / 1000.0, 4.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, PitchLatencyAtRate, ::testing::Values (44100.0, 48000.0, 96000.0));
 
 class DiffusedEchoTiming : public ::testing::TestWithParam<float>
 {

@@ -14,48 +14,63 @@ constexpr size_t impulseAt = 100;
 constexpr size_t readLatency = 2;
 
 //==============================================================================
+/** The rates the echo placement is checked at: every length below is a whole number of samples at each. */
+const auto everyRate = ::testing::Values (44100.0, 48000.0, 96000.0);
+
+std::string rateName (double rate) { return std::to_string ((int) rate); }
+
 struct EchoCase
 {
     const char* name;
     int timeMode;
     const char* noteParameter;
     int noteIndex;
-    int expectedDelay;
+    double expectedSeconds;
 };
 
-class TempoSyncedEcho : public ::testing::TestWithParam<EchoCase>
+class TempoSyncedEcho : public ::testing::TestWithParam<std::tuple<EchoCase, double>>
 {
 };
 
-TEST_P (TempoSyncedEcho, LandsOnTheNoteLengthAt120BpmAnd48kHz)
+TEST_P (TempoSyncedEcho, LandsOnTheNoteLengthAt120Bpm)
 {
-    const auto& c = GetParam();
-    EngineFixture fixture;
+    const auto& [c, rate] = GetParam();
+    const auto expectedDelay = (size_t) std::lround (c.expectedSeconds * rate);
+    EngineFixture fixture (rate);
     fixture.set (ParamIDs::feedback, 0.0f);
     fixture.set (ParamIDs::timeMode, (float) c.timeMode);
     fixture.set (c.noteParameter, (float) c.noteIndex);
     fixture.settle();
 
-    EXPECT_EQ (fixture.engine().getSmoothedValue (Delay::delayTime), (float) c.expectedDelay);
+    EXPECT_EQ (fixture.engine().getSmoothedValue (Delay::delayTime), (float) expectedDelay);
 
-    const auto output = fixture.process (EngineFixture::impulse ((size_t) c.expectedDelay + 1000, impulseAt));
-    EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt, impulseAt + (size_t) c.expectedDelay + readLatency }));
+    const auto output = fixture.process (EngineFixture::impulse (expectedDelay + 1000, impulseAt));
+    EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt, impulseAt + expectedDelay + readLatency }));
 }
 
-INSTANTIATE_TEST_SUITE_P (NoteValues, TempoSyncedEcho, ::testing::Values (EchoCase { "quarter", 1, ParamIDs::timeNrm, 2, 24000 }, EchoCase { "quarterTriplet", 2, ParamIDs::timeTrip, 2, 16000 }, EchoCase { "dottedQuarter", 3, ParamIDs::timeDot, 2, 36000 }, EchoCase { "eighth", 1, ParamIDs::timeNrm, 3, 12000 }, EchoCase { "wholeNote", 1, ParamIDs::timeNrm, 0, 96000 }), [] (const auto& info)
-    { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (NoteValues, TempoSyncedEcho, ::testing::Combine (::testing::Values (EchoCase { "quarter", 1, ParamIDs::timeNrm, 2, 0.5 }, EchoCase { "quarterTriplet", 2, ParamIDs::timeTrip, 2, 1.0 / 3.0 }, EchoCase { "dottedQuarter", 3, ParamIDs::timeDot, 2, 0.75 }, EchoCase { "eighth", 1, ParamIDs::timeNrm, 3, 0.25 }, EchoCase { "wholeNote", 1, ParamIDs::timeNrm, 0, 2.0 }), everyRate), [] (const auto& info)
+    { return std::string (std::get<0> (info.param).name) + "_" + rateName (std::get<1> (info.param)); });
 
-TEST (MillisecondEcho, SettledGlideGivesTheSampleExactEchoAtOneSecond)
+class MillisecondEchoAtRate : public ::testing::TestWithParam<double>
 {
-    EngineFixture fixture;
+};
+
+TEST_P (MillisecondEchoAtRate, SettledGlideGivesTheSampleExactEchoAtOneSecond)
+{
+    const auto rate = GetParam();
+    const auto oneSecond = (size_t) rate;
+    EngineFixture fixture (rate);
     fixture.set (ParamIDs::feedback, 0.0f);
     fixture.set (ParamIDs::timeMs, 1.0f);
     fixture.settle();
 
-    const auto output = fixture.process (EngineFixture::impulse (50000, impulseAt));
-    EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt, impulseAt + 48000 + readLatency }));
-    EXPECT_EQ (output.left[impulseAt + 48000 + readLatency], 1.0f);
+    const auto output = fixture.process (EngineFixture::impulse (oneSecond + 2000, impulseAt));
+    EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt, impulseAt + oneSecond + readLatency }));
+    EXPECT_EQ (output.left[impulseAt + oneSecond + readLatency], 1.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, MillisecondEchoAtRate, everyRate, [] (const auto& info)
+    { return rateName (info.param); });
 
 TEST (MillisecondEcho, HalfTheRangeIsTwoHundredMillisecondsTruncatedToSamples)
 {
@@ -183,18 +198,27 @@ TEST_P (PingPong, FullSpreadStartsTheEchoesOnOneSideAndAlternates)
 
 INSTANTIATE_TEST_SUITE_P (Spread, PingPong, ::testing::Values (PingPongCase { 1.0f, true }, PingPongCase { -1.0f, false }));
 
-TEST (Spread, PositiveSpreadDelaysTheRightWetByTenMilliseconds)
+class SpreadAtRate : public ::testing::TestWithParam<double>
 {
-    EngineFixture fixture;
+};
+
+TEST_P (SpreadAtRate, PositiveSpreadDelaysTheRightWetByTenMilliseconds)
+{
+    const auto rate = GetParam();
+    EngineFixture fixture (rate);
     fixture.set (ParamIDs::timeMs, 0.5f);
     fixture.set (ParamIDs::feedback, 0.0f);
     fixture.set (ParamIDs::spread, 1.0f);
     fixture.set (ParamIDs::dry, 0.0f);
     fixture.settle();
     const auto delay = (size_t) fixture.engine().getSmoothedValue (Delay::delayTime) + readLatency;
+    const auto tenMilliseconds = (size_t) std::lround (rate / 100.0);
 
-    const auto output = fixture.process (EngineFixture::impulse (12000, impulseAt));
+    const auto output = fixture.process (EngineFixture::impulse ((size_t) (rate / 2.0), impulseAt));
     EXPECT_EQ (EngineFixture::peaks (output.left), (std::vector<size_t> { impulseAt + delay }));
-    EXPECT_EQ (EngineFixture::peaks (output.right), (std::vector<size_t> { impulseAt + delay + 480 }));
+    EXPECT_EQ (EngineFixture::peaks (output.right), (std::vector<size_t> { impulseAt + delay + tenMilliseconds }));
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, SpreadAtRate, everyRate, [] (const auto& info)
+    { return rateName (info.param); });
 }

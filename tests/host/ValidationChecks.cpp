@@ -3,6 +3,7 @@
 #include "HostCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -426,6 +427,141 @@ void checkNonFiniteAndSubnormalInput (CheckContext& context)
     }
 }
 
+/** Output RMS of the buffer's first channel. */
+double getRms (const juce::AudioBuffer<float>& buffer)
+{
+    return (double) buffer.getRMSLevel (0, 0, buffer.getNumSamples());
+}
+
+/** What an upstream plug-in that blew up sends, one block of it in ordinary input, under the
+    settings that drive the engine hardest, in every mode: the output stays finite and within
+    full scale, and a second later it is as loud as that of an instance that never got it. */
+void checkHostileInput (CheckContext& context)
+{
+    static constexpr int blockSize = 512;
+    static constexpr int blocksBefore = 24, blocksAfter = 94, measuredBlocks = 47;
+    static constexpr int numModes = 7;
+
+    struct Hostile
+    {
+        const char* name;
+        float value;
+        bool wholeBlock;
+    };
+
+    static constexpr Hostile hostileInputs[] {
+        { "+-1e30", 1.0e30f, true },
+        { "+-3e38", 3.0e38f, true },
+        { "+-FLT_MAX", std::numeric_limits<float>::max(), true },
+        { "one +Inf", std::numeric_limits<float>::infinity(), false },
+        { "one NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "subnormals", std::numeric_limits<float>::denorm_min() * 5.0f, true },
+    };
+
+    // Normalised values, as a host sets them.
+    using Setting = std::vector<std::pair<const char*, float>>;
+    const std::pair<const char*, Setting> settings[] {
+        { "In +24 dB", { { "In", 1.0f } } },
+        { "Feedback 100 %", { { "Feedback", 1.0f } } },
+        { "Distortion pre 100 %", { { "Distortion", 1.0f }, { "Post Distortion", 0.0f } } },
+        { "Distortion post 100 %", { { "Distortion", 1.0f }, { "Post Distortion", 1.0f } } },
+        { "full diffusion", { { "Diffusion Amount", 1.0f }, { "Diffusion Size", 1.0f } } },
+    };
+
+    auto spared = context.plugin.createInstance();
+
+    if (!context.expect (spared != nullptr, "a second instance to compare with"))
+        return;
+
+    std::array<juce::AudioPluginInstance*, 2> instances { &context.instance, spared.get() };
+    std::vector<std::unique_ptr<HostAudio::BlockProcessor>> processors;
+
+    for (auto* instance : instances)
+    {
+        HostAudio::prepare (*instance, standardSampleRate, blockSize);
+        processors.push_back (std::make_unique<HostAudio::BlockProcessor> (*instance));
+    }
+
+    std::array<juce::AudioBuffer<float>, 2> buffers { juce::AudioBuffer<float> (HostAudio::numChannels, blockSize), juce::AudioBuffer<float> (HostAudio::numChannels, blockSize) };
+    auto failures = 0;
+
+    for (const auto& [settingName, setting] : settings)
+    {
+        for (auto mode = 0; mode < numModes; ++mode)
+        {
+            for (const auto& hostile : hostileInputs)
+            {
+                for (auto* instance : instances)
+                {
+                    for (auto* parameter : HostAudio::getPluginParameters (*instance))
+                        parameter->setValue (parameter->getDefaultValue());
+
+                    for (const auto& [name, value] : setting)
+                        if (auto* parameter = HostAudio::findParameter (*instance, name))
+                            parameter->setValue (value);
+
+                    if (auto* parameter = HostAudio::findParameter (*instance, "Mode"))
+                        parameter->setValue ((float) mode / (float) (numModes - 1));
+
+                    instance->reset();
+                }
+
+                // Both instances get the same noise; only the hit one gets the hostile block.
+                juce::Random noiseForHit (29), noiseForSpared (29);
+                OutputWatch watch;
+                std::array<double, 2> level {};
+
+                for (auto block = 0; block < blocksBefore + 1 + blocksAfter; ++block)
+                {
+                    HostAudio::fillWithTestSignal (buffers[0], noiseForHit, 0.25f);
+                    HostAudio::fillWithTestSignal (buffers[1], noiseForSpared, 0.25f);
+
+                    if (block == blocksBefore)
+                    {
+                        buffers[1].clear();
+
+                        if (hostile.wholeBlock)
+                        {
+                            for (auto channel = 0; channel < HostAudio::numChannels; ++channel)
+                                for (auto i = 0; i < blockSize; ++i)
+                                    buffers[0].setSample (channel, i, i % 2 == 0 ? hostile.value : -hostile.value);
+                        }
+                        else
+                        {
+                            buffers[0].setSample (0, blockSize / 2, hostile.value);
+                        }
+                    }
+
+                    for (size_t i = 0; i < instances.size(); ++i)
+                        processors[i]->process (buffers[i]);
+
+                    watch.look (buffers[0]);
+
+                    if (block >= blocksBefore + 1 + blocksAfter - measuredBlocks)
+                        for (size_t i = 0; i < instances.size(); ++i)
+                            level[i] += getRms (buffers[i]) / measuredBlocks;
+                }
+
+                const auto what = juce::String (hostile.name) + " with " + settingName + ", mode " + juce::String (mode + 1);
+                const auto sane = level[0] > 0.5 * level[1] && level[0] < 2.0 * level[1];
+
+                // One line per failing row: the table is large.
+                if (!watch.isWithinFullScale() || !sane)
+                {
+                    ++failures;
+                    context.expect (watch.isWithinFullScale(), what + ": output " + watch.describe());
+                    context.expect (sane, what + ": level a second later " + juce::String (level[0], 4) + " against " + juce::String (level[1], 4) + " unhit");
+                }
+            }
+        }
+    }
+
+    context.note (juce::String (std::size (settings) * numModes * std::size (hostileInputs)) + " hostile rows, " + juce::String (failures) + " failed");
+
+    for (auto* instance : instances)
+        instance->releaseResources();
+}
+
 /** CPU seconds of the calling thread. */
 double getThreadCpuSeconds()
 {
@@ -610,6 +746,7 @@ const std::vector<NamedCheck>& getValidationChecks()
         { "blockLargerThanPrepared", checkBlockLargerThanPrepared },
         { "randomAutomation", checkRandomAutomation },
         { "nonFiniteAndSubnormalInput", checkNonFiniteAndSubnormalInput },
+        { "hostileInput", checkHostileInput },
         { "silenceAfterLoudInput", checkSilenceAfterLoudInput },
         { "parametersFromSecondThread", checkParametersFromSecondThread },
         { "stateWhileAudioRuns", checkStateWhileAudioRuns },
