@@ -14,7 +14,9 @@ struct LinearSmoother
     }
 
     /** One sample of glide. Once a step no longer changes the value (it fell below half the
-        float resolution near the target) the value lands on the target instead of stalling. */
+        float resolution near the target) the value creeps on by the smallest step a float can
+        take: landing on the target at once would jump, which a long delay time makes audible
+        (28 samples of a one-second delay at 48 kHz). */
     void next() noexcept
     {
         const auto distance = target - current;
@@ -22,7 +24,7 @@ struct LinearSmoother
         if (std::abs (distance) > step)
         {
             const auto moved = distance > 0.0f ? current + step : current - step;
-            current = moved == current ? target : moved;
+            current = moved == current ? std::nextafter (current, target) : moved;
         }
         else
         {

@@ -132,15 +132,26 @@ TEST (LinearSmoother, ReachesTheTargetInTheGivenTime)
     EXPECT_EQ (smoother.current, 1.0f);
 }
 
-TEST (LinearSmoother, LandsExactlyWhenTheStepFallsBelowTheFloatResolution)
+TEST (LinearSmoother, CreepsByTheFloatResolutionWhenItsStepFallsBelowIt)
 {
-    // 28 samples short of a 48000-sample delay, a 0.3 s glide step is below half a float's resolution.
+    // 28 samples short of a 48000-sample delay, a 0.3 s glide step is below half a float's
+    // resolution there (1/256): the value moves 1/256 per sample, never more, and lands exactly.
+    static constexpr float resolution = 1.0f / 256.0f;
     LinearSmoother smoother;
     smoother.current = 47972.0f;
     smoother.setTarget (48000.0f, 0.3f * 48000.0f);
-    smoother.next();
+
+    auto steps = 0;
+
+    for (auto before = smoother.current; !smoother.isSettled() && steps < 10000; before = smoother.current, ++steps)
+    {
+        smoother.next();
+        ASSERT_GT (smoother.current, before);
+        ASSERT_LE (smoother.current - before, resolution);
+    }
 
     EXPECT_EQ (smoother.current, 48000.0f);
+    EXPECT_EQ (steps, 28 * 256);
 }
 
 TEST (Modulation, StaysWithinUnitAmplitude)

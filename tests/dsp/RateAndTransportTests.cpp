@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <random>
 
 namespace
@@ -220,3 +221,60 @@ TEST_P (ReverseFadesAtRate, SegmentsLastTheDelayAndFadeInOverThirtyMilliseconds)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ReverseFadesAtRate, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+//==============================================================================
+class DelayGlide : public ::testing::TestWithParam<double>
+{
+};
+
+/** A steady sine read through a delay that glides from 200 to 1000 ms: once the glide is within
+    a few milliseconds of its target the read moves too slowly to bend the sine, so anything the
+    sine's own recursion (y[n+1] = 2 cos w y[n] - y[n-1]) does not explain is a click. */
+TEST_P (DelayGlide, EndsWithoutAClick)
+{
+    static constexpr float frequency = 1000.0f, amplitude = 0.5f;
+    static constexpr double clickLimitDb = -60.0;
+    const auto rate = GetParam();
+    const auto omega = juce::MathConstants<double>::twoPi * frequency / rate;
+
+    Signal sine ((size_t) (6.0 * rate));
+    for (size_t n = 0; n < sine.size(); ++n)
+        sine[n] = amplitude * (float) std::sin (omega * (double) n);
+
+    EngineFixture fixture (rate);
+    fixture.set (ParamIDs::feedback, 0.0f);
+    fixture.set (ParamIDs::dry, 0.0f);
+    fixture.set (ParamIDs::timeMs, 0.5f);
+    const auto settled = (size_t) (2.0 * rate);
+    fixture.process (Signal (sine.begin(), sine.begin() + (long) settled));
+
+    fixture.set (ParamIDs::timeMs, 1.0f);
+    const auto target = (float) (rate); // one second
+    const auto nearTarget = 0.004f * target;
+    Signal output;
+    auto measureFrom = sine.size();
+
+    for (auto start = settled; start < sine.size(); start += (size_t) fixture.blockSize)
+    {
+        if (measureFrom == sine.size() && target - fixture.engine().getSmoothedValue (Delay::delayTime) < nearTarget)
+            measureFrom = start - settled;
+
+        const auto end = std::min (sine.size(), start + (size_t) fixture.blockSize);
+        const auto block = fixture.process (Signal (sine.begin() + (long) start, sine.begin() + (long) end)).left;
+        output.insert (output.end(), block.begin(), block.end());
+    }
+
+    ASSERT_EQ (fixture.engine().getSmoothedValue (Delay::delayTime), target);
+    ASSERT_LT (measureFrom + (size_t) rate, output.size());
+
+    auto worst = 0.0;
+    for (auto n = measureFrom + 1; n + 1 < output.size(); ++n)
+        worst = std::max (worst, std::abs ((double) output[n + 1] - 2.0 * std::cos (omega) * output[n] + output[n - 1]));
+
+    const auto clickDb = 20.0 * std::log10 (std::max (worst, 1.0e-12) / amplitude);
+    std::cout << "[ measured ] glide end at " << rate << " Hz: largest click " << clickDb << " dB relative to the sine\n";
+    RecordProperty ("clickDb", std::to_string (clickDb));
+    EXPECT_LT (clickDb, clickLimitDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, DelayGlide, ::testing::Values (48000.0, 192000.0));
