@@ -196,8 +196,9 @@ private:
     using ChunkArray = std::array<float, chunkLength>;
     using StereoChunk = std::array<ChunkArray, 2>;
 
-    /** What one pass of a chunk hands to the next, per sample. */
-    struct PassBuffers
+    /** What one pass of a chunk hands to the next, per sample. Aligned to cache lines, so that
+        the vector loops over its arrays never split a line, wherever the engine is placed. */
+    struct alignas (64) PassBuffers
     {
         StereoChunk dry, input, envelope, readDelay, reverseOffset, delayed, reversed, feedback, output;
         ChunkArray modulation, chaosCursor;
@@ -220,7 +221,7 @@ private:
     std::array<int, numSmoothedValues> movingSmoothers {};
     int numMovingSmoothers = 0;
     PassBuffers passBuffers {};
-    /** Set by a block whose wet signal was not finite or ran away: the engine flushes after it. */
+    /** Set by a block whose output was not finite or ran away: the engine flushes after it. */
     bool runaway = false;
     /** The forward diffusers' stages while a loop runs them in vector lanes. */
     WideDiffusion diffusionLanes;

@@ -24,7 +24,7 @@ constexpr float duckSensitivity = 15.0f;
 // what a neighbour that blew up sends: it enters as silence, so that no gain of the wet path
 // can carry it past the float range.
 constexpr std::uint32_t inputCeilingBits = 0x47800000;
-// A wet signal beyond this (2^40, about +240 dBFS) is a state that ran away, not an echo: far
+// A mix beyond this (2^40, about +240 dBFS) comes from a state that ran away, not an echo: far
 // above what the loudest input can build up, far below where the float range ends.
 constexpr float runawayLevel = 1099511627776.0f;
 
@@ -56,13 +56,12 @@ int isRunaway (float x) noexcept
     return std::abs (x) <= runawayLevel ? 0 : 1;
 }
 
-/** Clipped to [-1, 1], and silence for what is not a number (std::clamp would pass it on). */
+/** Clipped to [-1, 1]; written so that what is not a number comes out as -1, never passed on
+    (std::clamp would pass it on), at the cost of a plain clamp: the block that carries it is
+    flushed after. */
 float limit (float x) noexcept
 {
-    if (x >= -1.0f && x <= 1.0f)
-        return x;
-
-    return x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : 0.0f);
+    return std::min (1.0f, std::max (-1.0f, x));
 }
 
 float unitClamp (float x) noexcept
@@ -1275,15 +1274,6 @@ private:
                 for (auto i = 0; i < length; ++i)
                     wetSignal[c][(size_t) i] += buffers.reversed[c][(size_t) i];
 
-        // Every echo passes here, whichever line, buffer or stage it comes from.
-        auto runawaySeen = 0;
-
-        for (size_t c = 0; c < 2; ++c)
-            for (auto i = 0; i < length; ++i)
-                runawaySeen |= isRunaway (wetSignal[c][(size_t) i]);
-
-        engine.runaway = engine.runaway || runawaySeen != 0;
-
         if (flags.duckingActive)
         {
             for (auto i = 0; i < length; ++i)
@@ -1304,6 +1294,10 @@ private:
         if (flags.monoWet)
             mixToMono (length);
 
+        // Every echo reaches the mix, whichever line, buffer or stage it comes from: what is not
+        // finite or ran away is noted there, for the flush after the block.
+        auto runawaySeen = 0;
+
         for (size_t c = 0; c < 2; ++c)
         {
             // The left channel gives way to a pan to the right and vice versa.
@@ -1319,18 +1313,26 @@ private:
             if constexpr (gliding)
             {
                 for (auto i = 0; i < length; ++i)
+                {
                     output[i] = mix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
+                    runawaySeen |= isRunaway (output[i]);
+                }
             }
             else
             {
                 const auto dryGain = value[dry], outGain = value[outputGain], wetGain = value[wet], share = panShare (value[pan]);
 
                 for (auto i = 0; i < length; ++i)
+                {
                     output[i] = mix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
+                    runawaySeen |= isRunaway (output[i]);
+                }
             }
 
             applyRamp (outputRamps[c], output, length);
         }
+
+        engine.runaway = engine.runaway || runawaySeen != 0;
 
         // Channel 1 is written after channel 0, so that a mono host buffer gets its result.
         if (flags.bypass)

@@ -4,6 +4,7 @@
 #include "ParamRanges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace
@@ -17,12 +18,14 @@ constexpr int indexOf (std::string_view id)
     return -1;
 }
 
-/** One relaxed load; the index is resolved at compile time, so no ID is looked up per block. */
+/** One relaxed load; the index is resolved at compile time, so no ID is looked up per block.
+    A value that is not a number (a broken host or state) reads as the parameter's default. */
 template <int index>
 float load (const DelayParams::RawValues& raw) noexcept
 {
     static_assert (index >= 0, "unknown parameter ID");
-    return raw[(size_t) index]->load (std::memory_order_relaxed);
+    const auto value = raw[(size_t) index]->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? value : ParamRanges::defaults[(size_t) index].second;
 }
 
 // Lowest cutoff of either filter, and the highest as a share of the rate (keeps the biquad stable).

@@ -241,3 +241,30 @@ TEST (ResetRequest, SilencesTheFilterStatesAndEnvelopesAsWellAsTheLines)
     EXPECT_EQ (EngineFixture::peaks (fixture.process (Signal (4 * blockSize, 0.0f)).left), std::vector<size_t> {});
     EXPECT_EQ (fixture.engine().channels[0].duckFollower.envelope, 0.0f);
 }
+
+//==============================================================================
+class ParameterNotANumber : public ::testing::TestWithParam<std::tuple<size_t, float>>
+{
+};
+
+TEST_P (ParameterNotANumber, ReadsAsTheDefault)
+{
+    const auto id = ParamIDs::all[std::get<0> (GetParam())];
+    EngineFixture broken (sampleRate, 2, (int) blockSize), intact (sampleRate, 2, (int) blockSize);
+    broken.set (id, std::get<1> (GetParam()));
+
+    for (auto* fixture : { &broken, &intact })
+        fixture->engine().seedRandomSources (3);
+
+    const auto input = noise ((size_t) sampleRate / 2, 7);
+    const auto output = broken.process (input);
+    EXPECT_EQ (firstOutOfRange (output.left), output.left.size()) << id;
+    EXPECT_TRUE (output.left == intact.process (input).left) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryParameter,
+    ParameterNotANumber,
+    ::testing::Combine (::testing::Range<size_t> (0, ParamIDs::all.size()),
+        ::testing::Values (std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity())),
+    [] (const auto& info)
+    { return std::string (ParamIDs::all[std::get<0> (info.param)]) + (std::isnan (std::get<1> (info.param)) ? "_NaN" : "_Inf"); });
