@@ -316,6 +316,40 @@ void checkPortsThenPatchSetInOneBlock (CheckContext& context)
         "a port change and a patch:Set of another parameter in one block both apply: Mode 5, Feedback 0.3 expected, got " + describeValues (*instance));
 }
 
+/** A host may write anything into a port: a value that is not a number is never taken and the
+    sound stays finite. (JUCE's hosting holds other values inside the range itself.) */
+void checkNotANumberInAPort (CheckContext& context)
+{
+    if (!isAboutThisFormat (context))
+        return;
+
+    auto& instance = context.instance;
+    HostAudio::prepare (instance, sampleRate, blockSize);
+    selectOption (context, findHostParameter (instance, "mode"), "Chaos");
+    processBlocks (instance, 1);
+
+    auto* mode = findHostParameter (instance, "mode");
+
+    if (!context.expect (mode != nullptr, "a Mode port"))
+        return;
+
+    mode->setValue (std::numeric_limits<float>::quiet_NaN());
+    HostAudio::BlockProcessor processor (instance);
+    juce::AudioBuffer<float> buffer (HostAudio::numChannels, blockSize);
+    juce::Random random (61);
+    auto finite = true;
+
+    for (int block = 0; block < blocksAfterRestore; ++block)
+    {
+        HostAudio::fillWithTestSignal (buffer, random, 0.5f);
+        processor.process (buffer);
+        finite = finite && HostAudio::isFinite (buffer);
+    }
+
+    context.expect (getPluginValue (instance, "mode") == storedMode, "a port that is not a number leaves Mode at 4, got " + describeValues (instance));
+    context.expect (finite, "the output stays finite");
+}
+
 /** The first port whose saved value differs from the plug-in's own, for a failure message. */
 juce::String findPortDifferingFromPlugin (juce::AudioPluginInstance& instance)
 {
@@ -371,6 +405,7 @@ const std::vector<NamedCheck>& getLv2PortChecks()
         { "restoredStateWinsOverStalePorts", checkRestoredStateWinsOverStalePorts },
         { "presetOfPortValuesApplies", checkPresetOfPortValuesApplies },
         { "portsThenPatchSetInOneBlock", checkPortsThenPatchSetInOneBlock },
+        { "notANumberInAPort", checkNotANumberInAPort },
         { "editorWritesTheParametersToTheHost", checkEditorWritesTheParametersToTheHost },
     };
 
