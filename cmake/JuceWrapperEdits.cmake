@@ -1,14 +1,17 @@
 # Real-time edits to the framework's VST3 and LV2 wrappers.
 #
 # JUCE 7.0.5's wrappers call the heap on the audio thread by themselves, so a plug-in whose own
-# code never allocates there still does in every host. The three lines responsible are edited in a
-# copy in the build tree, and only the VST3 and LV2 plug-in targets are compiled from that copy:
-# the shared code, the Standalone app, the tests and the tools use the installed framework as it is.
+# code never allocates there still does in every host; and its LV2 wrapper offers the parameters
+# only as patch properties, which most LV2 hosts cannot automate. The VST3 wrapper's two lines are
+# edited, and the LV2 wrapper gets a reviewed diff (JuceLv2Client.patch), in a copy in the build
+# tree; only the VST3 and LV2 plug-in targets are compiled from that copy: the shared code, the
+# Standalone app, the tests and the tools use the installed framework as it is.
 #
-# The edits are written for one JUCE version and each expects its exact original line. A different
-# version, or a line that is not found exactly once, stops the configure step: after a framework
-# upgrade, read the new wrappers, keep, adapt or drop each edit below, update the version, and run
-# `ctest -R host` (the allocation checks fail on any heap call these edits exist to remove).
+# The edits are written for one JUCE version and each expects its exact original text. A different
+# version, a line that is not found exactly once, or a diff that does not apply exactly stops the
+# configure step: after a framework upgrade, read the new wrappers, keep, adapt or drop each edit
+# below, update the version, and run `ctest -R host` (the allocation checks fail on any heap call
+# these edits exist to remove; the LV2 checks on any port the diff no longer gives).
 
 set(QUELLO_JUCE_EDITED_VERSION 7.0.5)
 
@@ -66,6 +69,57 @@ function(quello_edit_juce_file relative_path original replacement)
     file(COPY_FILE "${staged}" "${QUELLO_EDITED_JUCE_DIR}/${relative_path}" ONLY_IF_DIFFERENT)
 endfunction()
 
+# Writes a copy of one framework file with a reviewed unified diff applied, for edits larger than a
+# line. The diff must apply exactly, with neither fuzz nor offset, and the copy compared with the
+# installed file must give back the very same diff: nothing else in the copy differs. To change the
+# edit, apply the diff to a copy of the installed file, edit it, and write the diff anew with
+#     diff -u --label a/PATH --label b/PATH INSTALLED EDITED > cmake/FILE.patch
+# where PATH is the file's path under the modules folder (it keeps the framework's line ends).
+function(quello_patch_juce_file relative_path patch_name)
+    set(source "${JUCE_MODULES_DIR}/${relative_path}")
+    set(patch_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${patch_name}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" "${patch_file}")
+
+    find_program(QUELLO_PATCH_PROGRAM patch)
+    find_program(QUELLO_DIFF_PROGRAM diff)
+    if(NOT QUELLO_PATCH_PROGRAM OR NOT QUELLO_DIFF_PROGRAM)
+        message(FATAL_ERROR "cmake/JuceWrapperEdits.cmake needs the programs patch and diff (scripts/setup.sh installs them).")
+    endif()
+
+    set(staging_root "${CMAKE_BINARY_DIR}/juce-edited-staging/patched")
+    set(staged "${staging_root}/${relative_path}")
+    file(REMOVE_RECURSE "${staging_root}")
+    get_filename_component(folder "${staged}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${source}" "${staged}")
+
+    foreach(mode --dry-run --quiet)
+        execute_process(
+            COMMAND "${QUELLO_PATCH_PROGRAM}" ${mode} --batch --forward --fuzz=0 --no-backup-if-mismatch -p1 -d "${staging_root}" -i "${patch_file}"
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0 OR output MATCHES "offset|fuzz")
+            message(FATAL_ERROR
+                "cmake/JuceWrapperEdits.cmake: cmake/${patch_name} does not apply exactly to ${source}:\n${output}\n"
+                "The installed JUCE is not the one the edit was written for: check the edit against it.")
+        endif()
+    endforeach()
+
+    # The copy must be the installed file, byte for byte, but for the diff.
+    set(regenerated "${staging_root}/regenerated.patch")
+    execute_process(
+        COMMAND "${QUELLO_DIFF_PROGRAM}" -u --label "a/${relative_path}" --label "b/${relative_path}" "${source}" "${staged}"
+        OUTPUT_FILE "${regenerated}")
+    file(SHA256 "${patch_file}" expected_hash)
+    file(SHA256 "${regenerated}" regenerated_hash)
+    if(NOT expected_hash STREQUAL regenerated_hash)
+        message(FATAL_ERROR "cmake/JuceWrapperEdits.cmake: the copy of ${source} patched with cmake/${patch_name} differs from the installed file in more than the diff.")
+    endif()
+
+    get_filename_component(folder "${QUELLO_EDITED_JUCE_DIR}/${relative_path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${staged}" "${QUELLO_EDITED_JUCE_DIR}/${relative_path}" ONLY_IF_DIFFERENT)
+endfunction()
+
 # The wrappers' own module, copied whole (they include their siblings by relative paths), except
 # the files edited below. file(COPY) keeps time stamps and skips unchanged files.
 set(edited_client_files LV2/juce_LV2_Client.cpp VST3/juce_VST3_Wrapper.cpp)
@@ -87,12 +141,15 @@ quello_edit_juce_file(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     "static thread_local bool inParameterChangedCallback = false;"
     "static thread_local bool inParameterChangedCallback [[gnu::tls_model (\"initial-exec\")]] = false;")
 
-# LV2: the buffer is sized for the host's announced maximum block length when the instance is made,
-# but each block resized it keeping its content, which reallocates whenever a block is longer than
-# the one before. Without keeping content it reuses its storage up to that maximum.
-quello_edit_juce_file(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
-    "        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);"
-    "        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);")
+# LV2 (see the README's "Framework edits" for each part of the diff):
+# - the buffer is sized for the host's announced maximum block length when the instance is made,
+#   but each block resized it keeping its content, which reallocated whenever a block was longer
+#   than the one before; without keeping content it reuses its storage up to that maximum;
+# - every parameter is an input control port "p_<ID>" instead of a patch property; each block
+#   applies the ports whose values changed, before any patch:Set of the block; after a state
+#   restore the next block takes the ports' values as seen without applying them;
+# - the UI writes the plug-in's own parameter changes to the ports, and every value when it opens.
+quello_patch_juce_file(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp JuceLv2Client.patch)
 
 # Builds a format's wrapper from the copy. The copied header of juce_audio_processors is found
 # before the installed module through an include folder that only this plug-in target sees.

@@ -7,7 +7,7 @@ packages=(
     juce-modules-source cmake ninja-build g++ pkg-config ccache make
     libxcursor-dev libfreetype-dev libasound2-dev libflac-dev
     libgtest-dev clang-format-14
-    lilv-utils lv2-dev sordi xvfb x11-utils imagemagick sox binutils
+    lilv-utils lv2-dev sordi xvfb x11-utils imagemagick sox binutils patch
 )
 # Packages only some steps need (make bench: the peer plug-in), named by the caller.
 packages+=("$@")

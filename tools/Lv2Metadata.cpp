@@ -1,13 +1,15 @@
-// Completes the LV2 bundle's dsp.ttl after JUCE has written it. JUCE 7.0.5 describes every
-// parameter as a bare float, so a host shows "Mode" as a slider from 1 to 7; this adds what the
-// plug-in's own parameter objects know: integer steps, the options as scale points (in the values
-// the LV2 wrapper exchanges, labelled with the parameter's own texts) and units.
+// Completes the LV2 bundle's dsp.ttl after the framework's wrapper has written it. The wrapper
+// (with the build's edit) gives every parameter an input control port, but as a bare float, so a
+// host would show "Mode" as a slider from 1 to 7; this adds to each port what the plug-in's own
+// parameter objects know: integer steps, switches, the options as scale points (in the values the
+// port takes, labelled with the parameter's own texts) and units.
 // Usage: quello-lv2-metadata BUNDLE/dsp.ttl
 // A file that does not look exactly as expected is an error (exit 1, file untouched), so a
 // framework upgrade that changes what it writes stops the build instead of slipping through.
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -34,10 +36,21 @@ struct MetadataError : std::runtime_error
     }
 };
 
-/** A problem with the statement of one parameter. */
-MetadataError parameterError (const juce::String& symbol, const juce::String& problem)
+/** A problem with the port of one parameter. */
+MetadataError portError (const juce::String& symbol, const juce::String& problem)
 {
-    return MetadataError ("plug:" + symbol + ": " + problem);
+    return MetadataError ("port \"" + symbol + "\": " + problem);
+}
+
+/** Hosts save port values by symbol: this rule must never change. */
+juce::String portSymbolOf (const juce::String& parameterID)
+{
+    static const juce::String symbolCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789");
+
+    if (!parameterID.containsOnly (symbolCharacters))
+        throw MetadataError ("parameter ID \"" + parameterID + "\" has characters an LV2 port symbol cannot hold");
+
+    return "p_" + parameterID;
 }
 
 struct ScalePoint
@@ -46,10 +59,11 @@ struct ScalePoint
     juce::String label;
 };
 
-/** What an LV2 host should know of one parameter beyond JUCE's label and range, in the values
-    JUCE's LV2 wrapper exchanges: the parameter's own range, not 0..1. */
+/** What an LV2 host should know of one parameter's port beyond its name and range, in the values
+    the port takes: the parameter's own range, not 0..1. */
 struct ParameterDescription
 {
+    int index = 0;
     juce::String symbol;
     juce::String name;
     juce::NormalisableRange<float> range;
@@ -89,14 +103,15 @@ ParameterDescription describe (const juce::RangedAudioParameter& parameter)
     using namespace CV::ParamTypes;
 
     ParameterDescription description;
-    description.symbol = parameter.getParameterID();
+    description.index = parameter.getParameterIndex();
+    description.symbol = portSymbolOf (parameter.getParameterID());
     description.name = parameter.getName (maximumTextLength);
     description.range = parameter.getNormalisableRange();
     description.defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
 
     if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
     {
-        // Enumeration and toggle, as JUCE itself publishes switches: hosts keep showing them as today.
+        // Enumeration and toggle, as the framework itself publishes switches.
         description.portProperties = { "lv2:integer", "lv2:enumeration", "lv2:toggled" };
         description.scalePoints = scalePointsOf (parameter);
     }
@@ -150,7 +165,7 @@ juce::String turtleString (const juce::String& text)
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
 }
 
-/** JUCE writes one statement per subject, separated by blank lines, none inside one. */
+/** The wrapper writes one statement per subject, separated by blank lines, none inside one. */
 juce::StringArray splitStatements (const juce::String& text)
 {
     juce::StringArray statements;
@@ -170,9 +185,7 @@ juce::StringArray splitStatements (const juce::String& text)
 void checkPrefixes (const juce::String& prefixStatement)
 {
     const std::map<juce::String, juce::String> expected {
-        { "atom:", "<http://lv2plug.in/ns/ext/atom#>" },
         { "lv2:", "<http://lv2plug.in/ns/lv2core#>" },
-        { "plug:", "<" JucePlugin_LV2URI ":>" },
         { "rdf:", "<http://www.w3.org/1999/02/22-rdf-syntax-ns#>" },
         { "rdfs:", "<http://www.w3.org/2000/01/rdf-schema#>" },
         { "units:", "<http://lv2plug.in/ns/extensions/units#>" },
@@ -193,34 +206,39 @@ void checkPrefixes (const juce::String& prefixStatement)
             throw MetadataError ("expected \"@prefix " + prefix + " " + iri + " .\" in the first statement");
 }
 
-bool isParameterStatement (const juce::StringArray& lines)
+/** Parameters described as patch properties (the wrapper without the build's edit) would show
+    twice, or as controls most hosts cannot automate. */
+void refuseParameterProperties (const juce::String& text)
 {
-    return lines.size() > 1 && lines[0].startsWith ("plug:") && lines[1] == "\ta lv2:Parameter ;";
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.contains ("a lv2:Parameter") || line.contains ("patch:writable") || line.contains ("patch:readable"))
+            throw MetadataError ("parameters described as patch properties (" + quoted (line) + "): the wrapper was built without the edit that makes them ports");
 }
 
-/** A line "<tab>PREDICATE NUMBER TERMINATOR" whose number is `expected`; gives the number as
-    printed and the terminator. */
-std::pair<juce::String, juce::String> readValueLine (const juce::String& line, const juce::String& predicate, double expected, const juce::String& symbol)
+/** A port line "<tab><tab>PREDICATE NUMBER ;" whose number is `expected`; gives the number as printed. */
+juce::String readValueLine (const juce::String& line, const juce::String& predicate, double expected, const juce::String& symbol)
 {
-    const auto lead = "\t" + predicate + " ";
+    const auto lead = "\t\t" + predicate + " ";
     const auto rest = line.substring (lead.length());
     const auto number = rest.initialSectionContainingOnly ("0123456789+-.eE");
-    const auto terminator = rest.substring (number.length());
-    const bool matches = line.startsWith (lead) && number.isNotEmpty()
+    const bool matches = line.startsWith (lead) && number.isNotEmpty() && rest.substring (number.length()) == " ;"
         && std::abs (number.getDoubleValue() - expected) <= printedRelativeTolerance * std::max (1.0, std::abs (expected));
 
     if (!matches)
-        throw parameterError (symbol, "expected " + predicate + " " + juce::String (expected) + " (the value in the parameter's own units, as the LV2 wrapper exchanges it), found " + quoted (line));
+        throw portError (symbol, "expected " + predicate + " " + juce::String (expected) + " (the value in the parameter's own units, which the port takes), found " + quoted (line));
 
-    return { number, terminator };
+    return number;
 }
 
-/** What may follow lv2:maximum: the enumeration JUCE writes for discrete parameters, or an
+/** What may follow lv2:maximum in a parameter's port: nothing, as the wrapper writes it, or an
     earlier run's own properties. All of it is written anew. */
 bool isReplacedTailLine (const juce::String& line)
 {
-    static const juce::StringArray starts { ";", "lv2:portProperty ", "lv2:scalePoint [", "rdfs:label \"", "rdf:value ", "]", "units:unit " };
+    static const juce::StringArray starts { "lv2:portProperty ", "lv2:scalePoint [", "rdfs:label \"", "rdf:value ", "] , [", "] ;", "units:unit " };
     const auto trimmed = line.trim();
+
+    if (!line.startsWith ("\t\t"))
+        return false;
 
     for (const auto& start : starts)
         if (trimmed.startsWith (start))
@@ -234,60 +252,106 @@ juce::String scalePointList (const std::vector<ScalePoint>& points)
     juce::StringArray entries;
 
     for (const auto& point : points)
-        entries.add ("[\n\t\trdfs:label " + turtleString (point.label) + " ;\n\t\trdf:value " + juce::String (point.value) + " ;\n\t]");
+        entries.add ("[\n\t\t\trdfs:label " + turtleString (point.label) + " ;\n\t\t\trdf:value " + juce::String (point.value) + " ;\n\t\t]");
 
     return entries.joinIntoString (" , ");
 }
 
-/** JUCE's statement for one parameter, checked line by line, with the description's properties
-    in place of anything JUCE wrote after the range. */
-juce::String completeStatement (const juce::StringArray& lines, const ParameterDescription& description)
+/** One port of the plug-in's port list: its lines between the separators "<tab>] , [". */
+struct PortLines
 {
-    const auto symbol = description.symbol;
-    const juce::StringArray expectedStart { "plug:" + symbol, "\ta lv2:Parameter ;", "\trdfs:label \"" + description.name + "\" ;", "\trdfs:range atom:Float ;" };
-    constexpr int defaultLine = 4, minimumLine = 5, maximumLine = 6;
+    int first = 0, end = 0; // in the file's lines
 
-    if (lines.size() <= maximumLine)
-        throw parameterError (symbol, "expected label, range, default, minimum and maximum, found only " + juce::String (lines.size()) + " lines");
+    juce::String valueOf (const juce::StringArray& lines, const juce::String& predicate) const
+    {
+        const auto lead = "\t\t" + predicate + " ";
 
-    for (int i = 0; i < expectedStart.size(); ++i)
-        if (lines[i] != expectedStart[i])
-            throw parameterError (symbol, "expected " + quoted (expectedStart[i]) + ", found " + quoted (lines[i]));
+        for (int i = first; i < end; ++i)
+            if (lines[i].startsWith (lead) && lines[i].endsWith (" ;"))
+                return lines[i].substring (lead.length()).dropLastCharacters (2);
 
-    readValueLine (lines[defaultLine], "lv2:default", description.defaultValue, symbol);
-    readValueLine (lines[minimumLine], "lv2:minimum", description.range.start, symbol);
-    const auto [maximum, terminator] = readValueLine (lines[maximumLine], "lv2:maximum", description.range.end, symbol);
-    const bool endsHere = terminator == " .";
+        return {};
+    }
+};
 
-    if (!endsHere && terminator.trim() != ";")
-        throw parameterError (symbol, "unexpected end of the lv2:maximum line: " + quoted (lines[maximumLine]));
+/** The ports of the file, each up to the line that closes it (one tab, then "]"). */
+std::vector<PortLines> findPorts (const juce::StringArray& lines)
+{
+    std::vector<PortLines> ports;
+    int opened = -1;
 
-    for (int i = maximumLine + 1; i < lines.size(); ++i)
-        if (endsHere || !isReplacedTailLine (lines[i]))
-            throw parameterError (symbol, "unexpected line " + quoted (lines[i]));
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const bool closes = lines[i].startsWith ("\t]");
 
-    juce::StringArray properties { "\tlv2:maximum " + maximum };
+        if (closes && opened >= 0)
+            ports.push_back ({ opened, i });
 
-    if (!description.portProperties.isEmpty())
-        properties.add ("\tlv2:portProperty " + description.portProperties.joinIntoString (" , "));
+        if (lines[i] == "\tlv2:port [" || lines[i] == "\t] , [")
+            opened = i + 1;
+        else if (closes)
+            opened = -1;
+    }
 
-    if (description.unit.isNotEmpty())
-        properties.add ("\tunits:unit " + description.unit);
-
-    if (!description.scalePoints.empty())
-        properties.add ("\tlv2:scalePoint " + scalePointList (description.scalePoints));
-
-    juce::StringArray completed (lines.begin(), maximumLine);
-    completed.add (properties.joinIntoString (" ;\n") + " .");
-    return completed.joinIntoString ("\n");
+    return ports;
 }
 
-/** The whole file with every parameter's statement completed; throws when any part of it is
-    not as expected, or a parameter is missing or described twice. */
+/** The port's lines, checked against what the wrapper writes, with the description's properties
+    in place of anything after the range. */
+juce::StringArray completePort (const juce::StringArray& lines, const PortLines& port, const ParameterDescription& description, int expectedIndex)
+{
+    const auto symbol = description.symbol;
+    const juce::StringArray expectedStart { "\t\ta lv2:InputPort , lv2:ControlPort ;", "\t\tlv2:index " + juce::String (expectedIndex) + " ;",
+        "\t\tlv2:symbol \"" + symbol + "\" ;", "\t\tlv2:name " + turtleString (description.name) + " ;" };
+    constexpr int defaultLine = 4, minimumLine = 5, maximumLine = 6;
+
+    if (port.end - port.first <= maximumLine)
+        throw portError (symbol, "expected class, index, symbol, name, default, minimum and maximum, found only " + juce::String (port.end - port.first) + " lines");
+
+    for (int i = 0; i < expectedStart.size(); ++i)
+        if (lines[port.first + i] != expectedStart[i])
+            throw portError (symbol, "expected " + quoted (expectedStart[i]) + ", found " + quoted (lines[port.first + i]));
+
+    readValueLine (lines[port.first + defaultLine], "lv2:default", description.defaultValue, symbol);
+    readValueLine (lines[port.first + minimumLine], "lv2:minimum", description.range.start, symbol);
+    readValueLine (lines[port.first + maximumLine], "lv2:maximum", description.range.end, symbol);
+
+    for (int i = port.first + maximumLine + 1; i < port.end; ++i)
+        if (!isReplacedTailLine (lines[i]))
+            throw portError (symbol, "unexpected line " + quoted (lines[i]));
+
+    juce::StringArray completed (lines.begin() + port.first, maximumLine + 1);
+
+    if (!description.portProperties.isEmpty())
+        completed.add ("\t\tlv2:portProperty " + description.portProperties.joinIntoString (" , ") + " ;");
+
+    if (description.unit.isNotEmpty())
+        completed.add ("\t\tunits:unit " + description.unit + " ;");
+
+    if (!description.scalePoints.empty())
+        completed.add ("\t\tlv2:scalePoint " + scalePointList (description.scalePoints) + " ;");
+
+    return completed;
+}
+
+/** The whole file with every parameter's port completed; throws when any part of it is not as
+    expected, or a parameter has no port, two ports or one out of place. */
 juce::String completeTtl (const juce::String& text, const std::vector<ParameterDescription>& descriptions)
 {
-    auto statements = splitStatements (text);
-    checkPrefixes (statements[0]);
+    checkPrefixes (splitStatements (text)[0]);
+    refuseParameterProperties (text);
+
+    const auto lines = juce::StringArray::fromLines (text.trimEnd());
+    const auto ports = findPorts (lines);
+
+    // The parameters' ports follow the wrapper's last own port, in the parameters' order.
+    const auto enabled = std::find_if (ports.begin(), ports.end(), [&] (const PortLines& port)
+        { return port.valueOf (lines, "lv2:symbol") == "\"enabled\""; });
+
+    if (enabled == ports.end() || enabled->valueOf (lines, "lv2:index").isEmpty())
+        throw MetadataError ("no port \"enabled\" with an index: the wrapper writes its ports differently");
+
+    const auto firstParameterIndex = enabled->valueOf (lines, "lv2:index").getIntValue() + 1;
 
     std::map<juce::String, const ParameterDescription*> bySymbol;
 
@@ -295,31 +359,36 @@ juce::String completeTtl (const juce::String& text, const std::vector<ParameterD
         bySymbol[description.symbol] = &description;
 
     std::set<juce::String> completedSymbols;
+    juce::StringArray result;
+    int copiedUpTo = 0;
 
-    for (auto& statement : statements)
+    for (const auto& port : ports)
     {
-        const auto lines = juce::StringArray::fromLines (statement);
+        const auto symbol = port.valueOf (lines, "lv2:symbol").unquoted();
 
-        if (!isParameterStatement (lines))
+        if (!symbol.startsWith ("p_"))
             continue;
 
-        const auto symbol = lines[0].fromFirstOccurrenceOf ("plug:", false, false);
         const auto found = bySymbol.find (symbol);
 
         if (found == bySymbol.end())
-            throw parameterError (symbol, "not a parameter of the plug-in");
+            throw portError (symbol, "not the port of a parameter of the plug-in");
 
         if (!completedSymbols.insert (symbol).second)
-            throw parameterError (symbol, "described twice");
+            throw portError (symbol, "described twice");
 
-        statement = completeStatement (lines, *found->second);
+        result.addArray (lines, copiedUpTo, port.first - copiedUpTo);
+        result.addArray (completePort (lines, port, *found->second, firstParameterIndex + found->second->index));
+        copiedUpTo = port.end;
     }
+
+    result.addArray (lines, copiedUpTo, lines.size() - copiedUpTo);
 
     for (const auto& description : descriptions)
         if (completedSymbols.count (description.symbol) == 0)
-            throw parameterError (description.symbol, "no lv2:Parameter statement");
+            throw portError (description.symbol, "no input control port for the parameter");
 
-    return statements.joinIntoString ("\n\n");
+    return result.joinIntoString ("\n") + "\n";
 }
 
 /** Written beside the file and moved over it, so a failed write leaves JUCE's file whole. */
@@ -350,7 +419,7 @@ int main (int argc, char* argv[])
         const VantrelDelayAudioProcessor processor;
         const auto descriptions = describeParameters (processor);
         replaceFile (file, completeTtl (file.loadFileAsString(), descriptions));
-        std::cout << "quello-lv2-metadata: completed the descriptions of " << descriptions.size() << " parameters in " << file.getFullPathName() << "\n";
+        std::cout << "quello-lv2-metadata: completed the ports of " << descriptions.size() << " parameters in " << file.getFullPathName() << "\n";
         return 0;
     }
     catch (const std::exception& error)

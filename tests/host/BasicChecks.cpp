@@ -83,20 +83,7 @@ void checkParameterNames (CheckContext& context)
             "38 parameters besides the host's bypass, got " + juce::String ((int) parameters.size())))
         return;
 
-    // LV2 describes parameters as an unordered set (JUCE's LV2 hosting lists them by URI), so
-    // there each name must appear exactly once; VST3 keeps the plug-in's order.
-    if (context.plugin.isLv2())
-    {
-        for (const auto& expected : parameterExpectations)
-        {
-            const auto count = std::count_if (parameters.begin(), parameters.end(), [&] (auto* parameter)
-                { return parameter->getName (maximumTextLength) == expected.name; });
-            context.expect (count == 1, juce::String ("one parameter named \"") + expected.name + "\", got " + juce::String ((int) count));
-        }
-
-        return;
-    }
-
+    // Both formats keep the plug-in's order: VST3 by parameter index, LV2 by port index.
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         const auto name = parameters[i]->getName (maximumTextLength);

@@ -38,6 +38,16 @@ void prepare (juce::AudioPluginInstance& instance, double sampleRate, int maximu
     instance.setBusesLayout (layout);
     instance.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     instance.prepareToPlay (sampleRate, maximumBlockSize);
+
+    // JUCE's LV2 hosting makes a new instance on every preparation and restores the old one's state
+    // into it; the block after a restore takes the ports' values as they are, so the host's next
+    // values apply only from the block after that one.
+    if (instance.getPluginDescription().pluginFormatName == "LV2")
+    {
+        juce::AudioBuffer<float> silence (numChannels, maximumBlockSize);
+        silence.clear();
+        BlockProcessor (instance).process (silence);
+    }
 }
 
 void settle (juce::AudioPluginInstance& instance, int blockSize)

@@ -70,6 +70,10 @@ const std::vector<NamedCheck>& getSplitTestChecks();
 /** The strict validator matrix: rates, block sizes, automation, bad input, threads, allocations. */
 const std::vector<NamedCheck>& getValidationChecks();
 
+/** LV2 only: the parameters' ports as hosts set, save and restore them, with patch:Set messages
+    and the editor telling the host of the plug-in's own changes (on an X display). */
+const std::vector<NamedCheck>& getLv2PortChecks();
+
 /** The editor as hosts open it, on an X display: size, repeated opening, audio and automation
     meanwhile, the lifecycle, resizing through the host and the state while it is open. */
 const std::vector<NamedCheck>& getEditorChecks();

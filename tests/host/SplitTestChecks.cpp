@@ -1,8 +1,10 @@
 #include "HostAudio.h"
 #include "HostCheck.h"
+#include "HostEditorWindow.h"
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -115,6 +117,20 @@ juce::String describeDifference (juce::AudioPluginInstance& instance, const std:
     return "no difference";
 }
 
+/** An LV2 host owns the values of the parameters' ports: a plug-in tells it of the values a side
+    switch brings only through its editor, which writes them to the ports. So for LV2 the editor
+    is open meanwhile (on the private display this suite runs on); a VST3 plug-in tells its host
+    by itself. */
+std::unique_ptr<HostEditorWindow> openEditorWhereNeeded (CheckContext& context, juce::AudioPluginInstance& instance)
+{
+    if (!context.plugin.isLv2())
+        return nullptr;
+
+    auto window = std::make_unique<HostEditorWindow> (instance);
+    context.expect (window->isOpen(), "the editor opens");
+    return window;
+}
+
 bool selectSide (CheckContext& context, juce::AudioPluginInstance& instance, float normalisedSide)
 {
     auto* side = HostAudio::findParameter (instance, sideName);
@@ -138,6 +154,7 @@ void checkSideSwitchReachesTheHost (CheckContext& context)
 {
     auto& instance = context.instance;
     HostAudio::prepare (instance, sampleRate, blockSize);
+    const auto window = openEditorWhereNeeded (context, instance);
     setSideValues (instance, 1);
     HostAudio::settle (instance, blockSize);
     const auto sideA = getSideValues (instance);
@@ -168,6 +185,7 @@ void checkBothSidesSurviveTheState (CheckContext& context)
 {
     auto& instance = context.instance;
     HostAudio::prepare (instance, sampleRate, blockSize);
+    const auto window = openEditorWhereNeeded (context, instance);
     setSideValues (instance, 1);
     HostAudio::settle (instance, blockSize);
     const auto sideA = getSideValues (instance);
@@ -190,6 +208,7 @@ void checkBothSidesSurviveTheState (CheckContext& context)
         return;
 
     HostAudio::prepare (*second, sampleRate, blockSize);
+    const auto secondWindow = openEditorWhereNeeded (context, *second);
     second->setStateInformation (state.getData(), (int) state.getSize());
     context.expect (settleUntil (*second, [&]
                         { return valuesMatch (getSideValues (*second), sideB); }),

@@ -262,14 +262,16 @@ void checkRateAndBlockSizeMatrix (CheckContext& context)
     if (!context.expect (mode != nullptr && diffusionAmount != nullptr && diffusionSize != nullptr, "mode and diffusion parameters found"))
         return;
 
-    diffusionSize->setValue (0.5f);
     juce::Random random (11);
 
     for (const auto sampleRate : validationSampleRates)
     {
         for (const auto blockSize : validationBlockSizes)
         {
+            // After preparing: an LV2 plug-in takes the ports as they are in the first block after
+            // a restore, and JUCE's LV2 hosting restores on every preparation.
             HostAudio::prepare (context.instance, sampleRate, blockSize);
+            diffusionSize->setValue (0.5f);
             HostAudio::BlockProcessor processor (context.instance);
             juce::AudioBuffer<float> buffer (HostAudio::numChannels, blockSize);
             OutputWatch watch;
@@ -581,11 +583,13 @@ void checkSilenceAfterLoudInput (CheckContext& context)
         { "Feedback", 0.9f }, { "Diffusion Amount", 0.8f }, { "Low Cut Resonance", 0.5f }, { "High Cut", 0.7f }, { "Tape", 0.5f }
     };
 
+    // After preparing, as an LV2 plug-in takes the ports as they are in the first block after the
+    // restore JUCE's LV2 hosting makes on every preparation.
+    HostAudio::prepare (context.instance, standardSampleRate, blockSize);
+
     for (const auto& [name, value] : ringingSettings)
         if (auto* parameter = HostAudio::findParameter (context.instance, name))
             parameter->setValue (value);
-
-    HostAudio::prepare (context.instance, standardSampleRate, blockSize);
     HostAudio::BlockProcessor processor (context.instance);
     juce::AudioBuffer<float> buffer (HostAudio::numChannels, blockSize);
     juce::Random random (23);

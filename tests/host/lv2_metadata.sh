@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with the LV2 reference tools (lilv's lv2ls and lv2info, serd's sordi),
-# which read it as every lilv-based host does: URI, name, maintainer, version, ports, parameters,
-# the parameters' option labels, integer steps and units, and the resizable X11 editor.
+# which read it as every lilv-based host does: URI, name, maintainer, version, ports, the parameters
+# as input control ports with their option labels, integer steps, switches and units, and the
+# resizable X11 editor.
 # Usage: lv2_metadata.sh BUNDLE URI VERSION
 set -euo pipefail
 
@@ -9,6 +10,8 @@ bundle="$(cd "$1" && pwd)"
 uri="$2"
 version="$3"
 expected_parameters=38
+# Audio 2 in and 2 out, atom in and out, latency, free-wheeling and enabled, then one per parameter.
+expected_ports=$((9 + expected_parameters))
 failures=0
 
 fail() {
@@ -46,34 +49,56 @@ lv2core="http://lv2plug.in/ns/lv2core"
 [ "$(count_ports "$lv2core#AudioPort" "$lv2core#InputPort")" = 2 ] || fail "2 audio input ports"
 [ "$(count_ports "$lv2core#AudioPort" "$lv2core#OutputPort")" = 2 ] || fail "2 audio output ports"
 [ "$(count_ports "http://lv2plug.in/ns/ext/atom#AtomPort" "$lv2core#InputPort")" = 1 ] || fail "1 atom input port for parameter messages"
+[ "$(count_ports "$lv2core#ControlPort" "$lv2core#InputPort")" = $((2 + expected_parameters)) ] \
+    || fail "$((2 + expected_parameters)) input control ports (free-wheeling, enabled and one per parameter)"
+
+ports="$(grep -c $'^\tPort [0-9]*:' <<< "$info" || true)"
+[ "$ports" = "$expected_ports" ] || fail "$expected_ports ports, got $ports"
+symbols="$(awk '$1 == "Symbol:" { print $2 }' <<< "$info")"
+[ "$(sort -u <<< "$symbols" | wc -l)" = "$expected_ports" ] || fail "$expected_ports different port symbols, got: $(sort <<< "$symbols" | uniq -c | awk '$1 > 1' | tr '\n' ' ')"
+[ "$(grep -c '^p_' <<< "$symbols")" = "$expected_parameters" ] || fail "$expected_parameters parameter ports named p_<ID>"
 
 triples="$(sordi "$bundle/dsp.ttl")"
 grep -q "<http://usefulinc.com/ns/doap#revision> \"$version\"" <<< "$triples" || fail "doap:revision \"$version\""
 grep -q "<$uri> <$lv2core#minorVersion> \"3\"" <<< "$triples" || fail "lv2:minorVersion 3"
 grep -q "<$uri> <$lv2core#microVersion> \"1\"" <<< "$triples" || fail "lv2:microVersion 1"
 
-parameters="$(grep -c "#type> <$lv2core#Parameter> \.$" <<< "$triples" || true)"
-[ "$parameters" = "$expected_parameters" ] || fail "$expected_parameters parameters, got $parameters"
+# Parameters are ports only: a patch property as well would show each control twice.
+properties="$(grep -c "#type> <$lv2core#Parameter> \.$\|<http://lv2plug.in/ns/ext/patch#\(writable\|readable\)>" <<< "$triples" || true)"
+[ "$properties" = 0 ] || fail "no parameter described as a patch property, got $properties triples"
 
-# The parameters as lilv-based hosts (Ardour) read them. lilv 0.24's lv2info prints the ports
-# only, not the lv2:Parameter descriptions, so these are read from the triples themselves.
-# One line per fact, "SYMBOL<tab>KIND<tab>VALUE[<tab>LABEL]", where KIND is minimum, maximum,
-# property, unit or point (a scale point's value and label); sorted by symbol, kind, value.
-facts="$(awk -v plug="<$uri:" -v lv2="<$lv2core#" \
+# The parameters' ports as lilv-based hosts (Ardour) read them, from the triples themselves (lilv
+# 0.24's lv2info does not print every property). One line per fact of a port "p_<ID>",
+# "ID<tab>KIND<tab>VALUE[<tab>LABEL]", where KIND is minimum, maximum, property, unit or point (a
+# scale point's value and label); sorted by ID, kind, value. Properties of anything that is not a
+# port of the plug-in are reported as "!SUBJECT<tab>property...".
+facts="$(awk -v plugin="<$uri>" -v lv2="<$lv2core#" \
     -v units="<http://lv2plug.in/ns/extensions/units#" \
     -v value_predicate="<http://www.w3.org/1999/02/22-rdf-syntax-ns#value>" \
     -v label_predicate="<http://www.w3.org/2000/01/rdf-schema#label>" '
     function literal(text) { match(text, /"[^"]*"/); return substr(text, RSTART + 1, RLENGTH - 2) }
     function name(iri, namespace) { return substr(iri, length(namespace) + 1, length(iri) - length(namespace) - 1) }
+    function add(node, fact) { facts[node] = facts[node] fact "\n" }
+    $1 == plugin && $2 == lv2 "port>" { is_port[$3] = 1 }
+    $2 == lv2 "symbol>" { symbol[$1] = literal($0) }
     $2 == value_predicate { point_value[$1] = literal($0) }
     $2 == label_predicate && $1 ~ /^_:/ { point_label[$1] = literal($0) }
-    index($1, plug) != 1 { next }
-    $2 == lv2 "minimum>" || $2 == lv2 "maximum>" { print name($1, plug) "\t" name($2, lv2) "\t" literal($0) }
-    $2 == lv2 "portProperty>" { print name($1, plug) "\tproperty\t" name($3, lv2) }
-    $2 == units "unit>" { print name($1, plug) "\tunit\t" name($3, units) }
-    $2 == lv2 "scalePoint>" { owner[$3] = name($1, plug) }
-    END { for (node in owner) print owner[node] "\tpoint\t" point_value[node] "\t" point_label[node] }' <<< "$triples" \
+    $2 == lv2 "minimum>" || $2 == lv2 "maximum>" { add($1, name($2, lv2) "\t" literal($0)) }
+    $2 == lv2 "portProperty>" { add($1, "property\t" name($3, lv2)) }
+    $2 == units "unit>" { add($1, "unit\t" name($3, units)) }
+    $2 == lv2 "scalePoint>" { owner[$3] = $1 }
+    END {
+        for (node in owner) add(owner[node], "point\t" point_value[node] "\t" point_label[node])
+        for (node in facts) {
+            if (!(node in is_port)) { if (facts[node] ~ /property/) printf "!%s\tproperty\n", node; continue }
+            if (symbol[node] !~ /^p_/) continue
+            n = split(facts[node], lines, "\n")
+            for (i = 1; i < n; i++) print substr(symbol[node], 3) "\t" lines[i]
+        }
+    }' <<< "$triples" \
     | sort -t $'\t' -k1,1 -k2,2 -k3,3g)"
+not_ports="$(grep '^!' <<< "$facts" || true)"
+[ -z "$not_ports" ] || fail "lv2:portProperty only on ports, found it on: $not_ports"
 echo "Mode as the bundle describes it:"
 awk -F '\t' '$1 == "mode"' <<< "$facts"
 
@@ -141,4 +166,4 @@ if grep -qF "<http://lv2plug.in/ns/lv2core#optionalFeature> <http://lv2plug.in/n
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "lv2ls and lv2info list $uri with its ports and $parameters parameters; options, steps and units as expected"
+echo "lv2ls and lv2info list $uri with its $ports ports, $expected_parameters of them the parameters' with options, steps, switches and units as expected"

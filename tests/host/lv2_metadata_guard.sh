@@ -23,11 +23,11 @@ elif ! cmp -s "$ttl" "$work/dsp.ttl"; then
     fail "a second run changes the completed file: $(diff "$ttl" "$work/dsp.ttl" | head -20)"
 fi
 
-# expect_refused WHAT SED_SCRIPT: the completed file changed by the script must be refused, with
-# a message, and stay exactly as it was.
+# expect_refused WHAT PERL_SUBSTITUTION: the completed file changed by the substitution (run over
+# the whole file at once) must be refused, with a message, and stay exactly as it was.
 expect_refused() {
     local what=$1
-    sed -e "$2" "$ttl" > "$work/dsp.ttl"
+    perl -0pe "$2" "$ttl" > "$work/dsp.ttl"
     cp "$work/dsp.ttl" "$work/before.ttl"
 
     if cmp -s "$ttl" "$work/before.ttl"; then
@@ -43,17 +43,18 @@ expect_refused() {
     echo "refused, $what: $(head -1 "$work/stderr")"
 }
 
-expect_refused "values exchanged as 0..1" 's/^\tlv2:maximum 7 ;$/\tlv2:maximum 1 ;/'
-expect_refused "another default" 's/^\tlv2:default 8 ;$/\tlv2:default 4 ;/'
-expect_refused "a parameter missing" '/^plug:mode$/,/^$/d'
-expect_refused "a parameter the plug-in does not have" 's/^plug:mode$/plug:modus/'
-expect_refused "a parameter described twice" '/^plug:mode$/,/^$/H;$G'
-expect_refused "another label" 's/^\trdfs:label "Mode" ;$/\trdfs:label "Modus" ;/'
-expect_refused "values typed other than float" '0,/rdfs:range atom:Float ;/s//rdfs:range atom:Int ;/'
-expect_refused "a property between label and range" '/^\trdfs:label "Mode" ;$/a\\tpg:group plug:main ;'
-expect_refused "an unknown property after the range" '/^\tlv2:maximum 20000 ;$/a\\tpprop:rangeSteps 100 ;'
-expect_refused "another statement layout" 's/^\ta lv2:Parameter ;$/    a lv2:Parameter ;/'
-expect_refused "another units vocabulary" 's|^@prefix units: .*|@prefix units: <http://example.org/units#> .|'
+expect_refused "values exchanged as 0..1" 's/^\t\tlv2:maximum 7 ;$/\t\tlv2:maximum 1 ;/m'
+expect_refused "another default" 's/^\t\tlv2:default 8 ;$/\t\tlv2:default 4 ;/m'
+expect_refused "a parameter without its port" 's/"p_mode"/"mode"/'
+expect_refused "a port of a parameter the plug-in does not have" 's/"p_mode"/"p_modus"/'
+expect_refused "a parameter with two ports" 's/(\t\] , \[\n\t\ta lv2:InputPort , lv2:ControlPort ;\n\t\tlv2:index \d+ ;\n\t\tlv2:symbol "p_mode" ;\n.*?\n)(?=\t\])/$1$1/s'
+expect_refused "a port out of the parameters' order" 's/lv2:index (\d+) ;(?=\n\t\tlv2:symbol "p_mode")/"lv2:index " . ($1 + 1) . " ;"/e'
+expect_refused "another name" 's/^\t\tlv2:name "Mode" ;$/\t\tlv2:name "Modus" ;/m'
+expect_refused "a property between name and range" 's/^(\t\tlv2:name "Mode" ;\n)/$1\t\tpg:group plug:main ;\n/m'
+expect_refused "an unknown property after the range" 's/^(\t\tlv2:maximum 20000 ;\n)/$1\t\tpprop:rangeSteps 100 ;\n/m'
+expect_refused "another port layout" 's/^\t\ta lv2:InputPort , lv2:ControlPort ;(?=\n\t\tlv2:index \d+ ;\n\t\tlv2:symbol "p_)/    a lv2:InputPort , lv2:ControlPort ;/m'
+expect_refused "a parameter as a patch property as well" 's/\z/\nplug:mode\n\ta lv2:Parameter ;\n\trdfs:label "Mode" .\n/'
+expect_refused "another units vocabulary" 's|^\@prefix units: .*|\@prefix units: <http://example.org/units#> .|m'
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the LV2 metadata step refuses every unexpected file and leaves it whole"
