@@ -4,6 +4,7 @@
 #include "DelayParams.h"
 #include "ParamIDs.h"
 #include "ParamTypes.h"
+#include "PeakLevel.h"
 #include "SplitTestRecords.h"
 #include "TransportInfo.h"
 #include "gui/ThemeManager.h"
@@ -89,7 +90,8 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> editorWidth { 880 };
 
-    std::atomic<float> meterLevelLeft { 0.0f }, meterLevelRight { 0.0f };
+    /** Each output channel's peak since its meter last looked. */
+    PeakLevel meterLevelLeft, meterLevelRight;
     std::atomic<bool> loadingState { false };
 
     //== Audio path (ProcessorAudio.cpp) ==========================================
