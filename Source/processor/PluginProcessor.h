@@ -81,6 +81,9 @@ public:
     //==============================================================================
     std::atomic<bool> prepared { false };
     std::atomic<bool> uiRefreshRequest { false };
+    /** Counts the state blocks restored; an open editor re-reads the lock and the preset names
+        when it changes. */
+    std::atomic<int> stateRestoreCount { 0 };
     /** The A/B records, the preset each side has loaded and the dry/wet lock, behind one lock. */
     SplitTestRecords splitTestRecords;
     std::atomic<bool> sideAActive { true };
