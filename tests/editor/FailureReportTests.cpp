@@ -77,6 +77,7 @@ TEST_F (Failures, APresetThatCannotBeReadIsSaidAndChangesNothing)
     ASSERT_TRUE (broken.replaceWithText ("not a preset at all"));
     selector.updatePresetsList();
     processor.setParamValue (ParamIDs::feedback, 0.7f);
+    selector.getLibrary().updateModifiedMark(); // as the browser's own timer would meanwhile
     const auto loadedBefore = processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a);
 
     selector.nextPresetButton.triggerClick();
