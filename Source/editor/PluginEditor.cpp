@@ -66,6 +66,8 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
           {
               isBypassed = value != 0.0f;
               repaint(); })
+    , parameterMenu (processor.parameters, [this] (const juce::String& problem)
+          { showProblem (problem); })
 {
     resetButtonLook.processor = &processor;
     lockButtonLook.processor = &processor;
@@ -116,6 +118,45 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     showCustomColours();
     preferences->addListener (this);
+    bindParameterMenu();
+}
+
+void VantrelDelayAudioProcessorEditor::bindParameterMenu()
+{
+    auto& controls = mainControls;
+    const std::pair<juce::Component*, const char*> bindings[] = {
+        { &controls.diffAmt, ParamIDs::diffAmt },
+        { &controls.diffSize, ParamIDs::diffSize },
+        { &controls.lowCut, ParamIDs::lowCut },
+        { &controls.highCut, ParamIDs::highCut },
+        { &controls.duckAttack, ParamIDs::duckAttack },
+        { &controls.duckRelease, ParamIDs::duckRelease },
+        { &controls.duck, ParamIDs::duck },
+        { &controls.timeMs, ParamIDs::timeMs },
+        { &controls.timeNrm, ParamIDs::timeNrm },
+        { &controls.timeTrip, ParamIDs::timeTrip },
+        { &controls.timeDot, ParamIDs::timeDot },
+        { &controls.dry, ParamIDs::dry },
+        { &controls.wet, ParamIDs::wet },
+        { &controls.modAmt, ParamIDs::modAmt },
+        { &controls.modRate, ParamIDs::modRate },
+        { &controls.spread, ParamIDs::spread },
+        { &controls.distortion, ParamIDs::distortion },
+        { &controls.feedback, ParamIDs::feedback },
+        { &controls.tape, ParamIDs::tape },
+        { &controls.lowCutQSlider, ParamIDs::lowCutQ },
+        { &controls.highCutQSlider, ParamIDs::highCutQ },
+        { &controls.inSlider, ParamIDs::in },
+        { &controls.outSlider, ParamIDs::out },
+        { &controls.panSlider, ParamIDs::pan },
+        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
+        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
+        { &titleBar.frequencyShiftSlider, ParamIDs::frequencyShift },
+        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
+    };
+
+    for (const auto& [control, parameterID] : bindings)
+        parameterMenu.bind (*control, parameterID);
 }
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
@@ -267,7 +308,17 @@ void VantrelDelayAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
         descriptionLabel.setText (description.toString(), juce::dontSendNotification);
 }
 
-void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
+void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    updateValueLabels (e.eventComponent);
+
+    if (!e.mods.isPopupMenu() || e.eventComponent == nullptr)
+        return;
+
+    if (auto* parameter = parameterMenu.parameterOf (e.eventComponent))
+        parameterMenu.createMenu (*e.eventComponent, *parameter, getHostContext())
+            .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (e.eventComponent));
+}
 
 void VantrelDelayAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
 

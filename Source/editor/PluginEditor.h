@@ -3,6 +3,7 @@
 #include "ControlLooks.h"
 #include "MainControls.h"
 #include "ModeSelectBar.h"
+#include "ParameterMenu.h"
 #include "SettingsPanel.h"
 #include "TitleBar.h"
 #include "TopBar.h"
@@ -96,6 +97,8 @@ public:
     juce::StringArray lockedParameterIDs;
     juce::ParameterAttachment bypassAttachment;
     bool isBypassed = false;
+    /** The right-click menu of every slider and knob. */
+    ParameterMenu parameterMenu;
 
 private:
     /** When the shown problem gives the help line back (millisecond counter); 0 for none. */
@@ -109,6 +112,9 @@ private:
         editors show it. */
     void settingChanged (const juce::String& key) override;
     void showCustomColours();
+
+    /** Binds every slider and knob to its parameter for the right-click menu. */
+    void bindParameterMenu();
 
     /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
     void followRefreshRate (int rate);
