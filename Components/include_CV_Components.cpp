@@ -2,6 +2,7 @@
 #include "gui/ArcSlider.cpp"
 #include "gui/CVLogo.cpp"
 #include "gui/CustomThemeMenu.cpp"
+#include "gui/FixedRatioConstrainer.cpp"
 #include "gui/Fonts.cpp"
 #include "gui/Icons.cpp"
 #include "gui/MultiButtonIntegerAttach.cpp"

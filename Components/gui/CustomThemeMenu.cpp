@@ -69,8 +69,11 @@ void CustomThemeMenu::ColourEditor::applyText()
 
 void CustomThemeMenu::ColourEditor::setLabelValue (const juce::String& argbHex)
 {
+    // The colour too: an edit of another row saves all four, this one included.
+    colour = juce::Colour::fromString (argbHex);
     lastValidText = "#" + argbHex.substring (2).toUpperCase();
     hexLabel.setText (lastValidText, juce::dontSendNotification);
+    repaint();
 }
 
 void CustomThemeMenu::ColourEditor::paint (juce::Graphics& g)
@@ -149,10 +152,7 @@ void CustomThemeMenu::saveCustomColours()
     };
 
     for (const auto& [key, value] : entries)
-    {
-        preferences.getUserSettings()->setValue (key, juce::String::toHexString ((int) value.getARGB()));
-        preferences.saveIfNeeded();
-    }
+        preferences.setValue (key, juce::String::toHexString ((int) value.getARGB()));
 
     if (onCustomColoursChanged)
         onCustomColoursChanged();

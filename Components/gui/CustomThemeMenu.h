@@ -8,7 +8,7 @@ namespace CV
 {
 
 /** The pop-over that edits the four colours of the custom theme, one row per colour with
-    its name, a hexadecimal field and a swatch. Every accepted edit is saved at once. */
+    its name, a hexadecimal field and a swatch. Every accepted edit goes to the settings store. */
 class CustomThemeMenu : public OverlayPanel
 {
 public:
@@ -39,7 +39,7 @@ public:
         void paint (juce::Graphics& g) override;
         void resized() override;
 
-        /** Shows a colour given as eight hexadecimal digits AARRGGBB. */
+        /** Shows and takes a colour given as eight hexadecimal digits AARRGGBB. */
         void setLabelValue (const juce::String& argbHex);
 
         juce::String name;
@@ -66,7 +66,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Writes the four custom colours to the settings file, then tells the owner. */
+    /** Writes the four custom colours to the settings store, then tells the owner. */
     void saveCustomColours();
 
     PreferencesManager& preferences;

@@ -13,6 +13,10 @@ class MultiButtonIntegerAttach
 public:
     MultiButtonIntegerAttach (juce::RangedAudioParameter& parameter, std::vector<juce::ToggleButton*> buttons, int firstValue);
 
+    /** Lights the button of the parameter's value now, without waiting for the attachment's
+        asynchronous update of a change made on another thread. */
+    void showCurrentValue() { attachment.sendInitialUpdate(); }
+
 private:
     /** Lights button `index` alone; an index outside the row leaves every button dark. */
     void light (int index);

@@ -10,18 +10,23 @@ ParameterSlider::ParameterSlider()
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+        return;
+
     lastMousePosition = dragPosition = e.position;
     juce::Slider::mouseDown (e);
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDrag (withDragPosition (e));
+    if (!e.mods.isPopupMenu())
+        juce::Slider::mouseDrag (withDragPosition (e));
 }
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseUp (withDragPosition (e));
+    if (!e.mods.isPopupMenu())
+        juce::Slider::mouseUp (withDragPosition (e));
 }
 
 bool ParameterSlider::keyPressed (const juce::KeyPress& key)
@@ -38,7 +43,9 @@ bool ParameterSlider::keyPressed (const juce::KeyPress& key)
 
 void ParameterSlider::describeParameter (const juce::RangedAudioParameter& parameter)
 {
-    setDoubleClickReturnValue (true, (double) parameter.convertFrom0to1 (parameter.getDefaultValue()));
+    // A click with Ctrl held returns to the default too, as one gesture (the framework's
+    // single-click modifier of the double-click value).
+    setDoubleClickReturnValue (true, (double) parameter.convertFrom0to1 (parameter.getDefaultValue()), juce::ModifierKeys::ctrlModifier);
     setTitle (parameter.getName (maximumTitleLength));
 }
 

@@ -8,7 +8,8 @@ namespace CV
 /** A slider with the handling musicians expect of every plug-in control: dragging with Shift
     held moves ten times finer, and pressing or releasing Shift mid-drag does not make the
     value jump; a step with the arrow keys is one complete change gesture, like a wheel step
-    or a double-click back to the default. */
+    or a double-click or Ctrl-click back to the default. A right-click leaves the value alone:
+    it belongs to the owner's menu. */
 class ParameterSlider : public juce::Slider
 {
 public:
@@ -19,7 +20,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    /** Makes a double-click return to the parameter's default and gives the slider the
+    /** Makes a double-click or a Ctrl-click return to the parameter's default and gives the slider the
         parameter's name as its title, for keyboard and assistive tools. Call it after the
         slider was attached, so that the value is in the slider's own units. */
     void describeParameter (const juce::RangedAudioParameter& parameter);

@@ -1,5 +1,7 @@
 #include "PreferencesManager.h"
 
+#include <map>
+
 namespace CV
 {
 
@@ -37,7 +39,7 @@ juce::PropertiesFile::Options PreferencesManager::getOptions()
     options.commonToAllUsers = false; // the framework forces this off for the user file anyway
     options.ignoreCaseOfKeyNames = true;
     options.doNotSave = false;
-    options.millisecondsBeforeSaving = 0; // every write is saved at once
+    options.millisecondsBeforeSaving = -1; // the store decides when to save
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
 }
@@ -53,19 +55,81 @@ juce::File PreferencesManager::getDefaultFile()
         .getChildFile (options.applicationName + options.filenameSuffix);
 }
 
-PreferencesManager::PreferencesManager()
-    : PreferencesManager (getDefaultFile())
+std::shared_ptr<PreferencesManager> PreferencesManager::getShared() { return getShared (getDefaultFile()); }
+
+std::shared_ptr<PreferencesManager> PreferencesManager::getShared (const juce::File& file)
 {
+    // Weak, so the store closes (and saves) with the last window that uses it, and the next
+    // window reads the file afresh.
+    static std::map<juce::String, std::weak_ptr<PreferencesManager>> stores;
+    auto& entry = stores[file.getFullPathName()];
+    auto store = entry.lock();
+
+    if (store == nullptr)
+    {
+        store = std::make_shared<PreferencesManager> (file);
+        entry = store;
+    }
+
+    return store;
 }
 
-PreferencesManager::PreferencesManager (const juce::File& file)
-    : settings (std::make_unique<juce::PropertiesFile> (file, getOptions()))
+PreferencesManager::PreferencesManager (const juce::File& fileToUse)
+    : file (fileToUse)
 {
+    juce::PropertiesFile onDisk (file, getOptions());
+    values.getAllProperties() = onDisk.getAllProperties();
+}
+
+PreferencesManager::~PreferencesManager()
+{
+    save();
+}
+
+juce::String PreferencesManager::getValue (const juce::String& key) const { return values.getValue (key); }
+
+void PreferencesManager::setValue (const juce::String& key, const juce::var& value)
+{
+    const auto text = value.toString();
+
+    if (values.containsKey (key) && values.getValue (key) == text)
+        return;
+
+    values.setValue (key, text);
+    changedKeys.addIfNotAlreadyThere (key, true);
+
+    if (!isTimerRunning())
+        startTimer (saveIntervalMs);
+
+    listeners.call ([&key] (Listener& listener)
+        { listener.settingChanged (key); });
+}
+
+void PreferencesManager::timerCallback() { save(); }
+
+bool PreferencesManager::save()
+{
+    stopTimer();
+
+    if (changedKeys.isEmpty())
+        return true;
+
+    // Another process may have written other keys since this one read the file.
+    juce::PropertiesFile onDisk (file, getOptions());
+
+    for (const auto& key : changedKeys)
+        onDisk.setValue (key, values.getValue (key));
+
+    if (!onDisk.save())
+        return false;
+
+    changedKeys.clear();
+    return true;
 }
 
 int PreferencesManager::getChoice (const char* key, int lowest, int highest, int fallback) const
 {
-    const auto text = settings->getValue (key);
+    const auto text = getValue (key);
 
     if (!isWholeNumber (text))
         return fallback;
@@ -80,9 +144,18 @@ int PreferencesManager::getThemeId() const { return getChoice (themeKey, 1, them
 
 int PreferencesManager::getFpsId() const { return getChoice (fpsKey, 1, fpsChoiceCount, defaultFpsId); }
 
+bool PreferencesManager::isCustomColourKey (const juce::String& key)
+{
+    for (const auto* colourKey : { customBackgroundKey, customTextKey, customDimmedKey, customAccentKey })
+        if (key.equalsIgnoreCase (colourKey))
+            return true;
+
+    return false;
+}
+
 juce::Colour PreferencesManager::getCustomColour (const juce::String& key) const
 {
-    const auto text = settings->getValue (key).trim();
+    const auto text = getValue (key).trim();
     const auto valid = text.isNotEmpty() && text.length() <= argbDigits && text.containsOnly ("0123456789abcdefABCDEF");
     return juce::Colour::fromString (valid ? text : juce::String (customDefaultFor (key)));
 }

@@ -95,7 +95,10 @@ void PresetSelector::presetChosen()
         return;
 
     const auto itemsBefore = library->getNumberOfItems();
-    library->selectPreset (number);
+    const auto name = presetBox.getItemText (presetBox.indexOfItemId (number));
+
+    if (!library->selectPreset (number))
+        report ("Preset not loaded: " + name.quoted() + " cannot be read.");
 
     // A stale number made the library re-read the folders: show what it found.
     if (library->getNumberOfItems() != itemsBefore)
@@ -107,6 +110,12 @@ void PresetSelector::presetChosen()
 void PresetSelector::initialize()
 {
     library->initialize();
+
+    // The shown name gets its mark now rather than on the next tick; see timerCallback for why
+    // a hidden browser's name is left alone.
+    if (isVisible())
+        library->updateModifiedMark();
+
     updatePresetName (false, false);
 }
 
@@ -166,8 +175,16 @@ void PresetSelector::savePresetTo (const juce::File& file)
     if (file == juce::File())
         return;
 
-    library->savePreset (file);
+    if (const auto saved = library->savePreset (file); saved.failed())
+        report ("Preset not saved: " + saved.getErrorMessage() + ".");
+
     updatePresetsList();
+}
+
+void PresetSelector::report (const juce::String& problem)
+{
+    if (reportProblem)
+        reportProblem (problem);
 }
 
 void PresetSelector::setArrowColours (juce::Colour normal, juce::Colour pressed)

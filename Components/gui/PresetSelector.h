@@ -20,15 +20,19 @@ public:
     /** Re-reads the preset folders and shows the new list. */
     void updatePresetsList();
 
-    /** Re-binds the loaded preset after the host restored a project, and shows it. */
+    /** Re-binds the loaded preset after the host restored a project, and shows it, with its
+        modified mark when the browser is shown. */
     void initialize();
 
     /** Adds or removes the "*" of the name, then shows the name shortened to fit the box. */
     void updatePresetName (bool addMark, bool removeMark);
 
     /** What the save dialog does with the file the user chose; an empty file (a cancelled
-        dialog) changes nothing. */
+        dialog) changes nothing. A failure is reported. */
     void savePresetTo (const juce::File& file);
+
+    /** Told, in one line for the user, when a preset cannot be saved or read. */
+    std::function<void (const juce::String&)> reportProblem;
 
     void resized() override;
     void paint (juce::Graphics&) override {}
@@ -78,6 +82,7 @@ public:
 private:
     void timerCallback() override;
     void presetChosen();
+    void report (const juce::String& problem);
     void showPresetsList();
     void showName();
     void launchSaveDialog();

@@ -11,7 +11,7 @@ constexpr float popupTextWidthShare = 0.85f;    // room left at the ends of a po
 constexpr float popupBaselineDivisor = 1.45f;   // baseline of a popup item, from its top, in item heights
 constexpr float subMenuMarkWidthDivisor = 7.0f; // the chevron takes about a seventh of the item
 constexpr float subMenuMarkHeightShare = 0.5f;
-constexpr float popupItemFontGrowth = 1.1f; // drop-down items are a little larger than the box's text
+constexpr float popupItemHeightPerFont = 1.25f; // an item is this many times its text's height: room above and below
 }
 
 void drawPopupItemText (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& text,
@@ -19,8 +19,12 @@ void drawPopupItemText (juce::Graphics& g, const juce::Rectangle<int>& area, con
 {
     const auto w = (float) area.getWidth();
     const auto h = (float) area.getHeight();
+    // A left-justified text keeps as much room at its right end as at its left, and clear of the
+    // sub-menu mark.
+    const auto markWidth = hasSubMenu ? w / subMenuMarkWidthDivisor : 0.0f;
+    const auto room = style.leftJustified ? w - 2.0f * (float) style.leftInset - markWidth : w * popupTextWidthShare;
     auto shortened = text;
-    fitTextToWidth ((int) (w * popupTextWidthShare), style.font, shortened);
+    fitTextToWidth ((int) room, style.font, shortened);
 
     g.setColour (style.colour);
     g.setFont (style.font);
@@ -33,7 +37,6 @@ void drawPopupItemText (juce::Graphics& g, const juce::Rectangle<int>& area, con
 
     if (hasSubMenu)
     {
-        const auto markWidth = w / subMenuMarkWidthDivisor;
         const juce::Rectangle<float> mark (area.getRight() - markWidth, (float) area.getY(), markWidth, h);
         fillFitted (g, loadIcon (PathDatas::chevron), mark.withSizeKeepingCentre (markWidth * subMenuMarkHeightShare, h * subMenuMarkHeightShare));
     }
@@ -131,7 +134,7 @@ void SimpleDropdownLook::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     bool hasSubMenu, const juce::String& text, const juce::String&,
     const juce::Drawable*, const juce::Colour*)
 {
-    const PopupItemStyle itemStyle { popupFont.withHeight (popupFont.getHeight() * popupItemFontGrowth), textColour,
+    const PopupItemStyle itemStyle { popupFont, textColour,
         !justification.testFlags (juce::Justification::horizontallyCentred),
         (int) ((float) area.getWidth() / labelInsetXDivisor) };
     drawPopupItemText (g, area, text, hasSubMenu, itemStyle);
@@ -141,7 +144,13 @@ void SimpleDropdownLook::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
     int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&)
 {
     idealWidth = lastBoxWidth;
-    idealHeight = standardMenuItemHeight;
+    idealHeight = juce::jmax (standardMenuItemHeight, (int) std::ceil (popupFont.getHeight() * popupItemHeightPerFont));
+}
+
+int SimpleDropdownLook::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
+{
+    // The items start inside the outline, which would otherwise cover the first item's top.
+    return (int) std::ceil (outlineThickness);
 }
 
 void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)

@@ -99,6 +99,7 @@ public:
         const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour) override;
     void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
         int& idealWidth, int& idealHeight, const juce::PopupMenu::Options& options) override;
+    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options& options) override;
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
         int buttonW, int buttonH, juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;

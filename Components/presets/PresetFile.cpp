@@ -56,40 +56,47 @@ juce::XmlElement create (const juce::AudioProcessorValueTreeState& parameters,
     return preset;
 }
 
-bool write (const juce::XmlElement& preset, const juce::File& file)
+juce::Result write (const juce::XmlElement& preset, const juce::File& file)
 {
     if (file == juce::File() || file.isDirectory())
-        return false;
+        return juce::Result::fail ("a folder has that name");
 
     // The temporary name must not look like a preset, so a crash mid-save never lists it.
     const auto folder = file.getParentDirectory();
     const auto temporary = folder.getChildFile ("." + file.getFileName().replace (extension, "") + temporarySuffix);
-    folder.createDirectory();
+
+    if (!folder.createDirectory())
+        return juce::Result::fail ("the folder " + folder.getFileName().quoted() + " cannot be made");
+
     temporary.deleteFile();
+
+    juce::MemoryOutputStream text;
+    preset.writeTo (text, {});
 
     {
         juce::FileOutputStream stream (temporary);
 
         if (!stream.openedOk())
-            return false;
+            return juce::Result::fail ("the folder " + folder.getFileName().quoted() + " cannot be written to");
 
-        preset.writeTo (stream, {});
+        stream.write (text.getData(), text.getDataSize());
         stream.flush();
+    }
 
-        if (!stream.getStatus().wasOk())
-        {
-            temporary.deleteFile();
-            return false;
-        }
+    // A full disk may take part of a write without an error: only the size tells.
+    if (temporary.getSize() != (juce::int64) text.getDataSize())
+    {
+        temporary.deleteFile();
+        return juce::Result::fail ("the disk is full or failing");
     }
 
     if (!temporary.replaceFileIn (file))
     {
         temporary.deleteFile();
-        return false;
+        return juce::Result::fail ("the old file cannot be replaced");
     }
 
-    return true;
+    return juce::Result::ok();
 }
 
 }

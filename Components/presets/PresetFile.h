@@ -41,8 +41,8 @@ juce::XmlElement create (const juce::AudioProcessorValueTreeState& parameters,
 
 /** Writes the element in the framework's default XML text format through a temporary file in
     the same folder and a rename, so a failure never leaves a half-written or lost preset.
-    Creates the folder when missing. False when anything failed. */
-bool write (const juce::XmlElement& preset, const juce::File& file);
+    Creates the folder when missing. A failure says why, in words for the user. */
+juce::Result write (const juce::XmlElement& preset, const juce::File& file);
 }
 
 }

@@ -236,13 +236,13 @@ juce::XmlElement PresetLibrary::createPresetXml (const juce::String& name) const
     return PresetFile::create (parameters, parameterIDs, attributePrefix, name, pluginVersion);
 }
 
-bool PresetLibrary::savePreset (const juce::File& target)
+juce::Result PresetLibrary::savePreset (const juce::File& target)
 {
     const auto file = PresetFile::withExtension (target);
     const auto preset = createPresetXml (PresetFile::nameOf (file));
 
-    if (!PresetFile::write (preset, file))
-        return false;
+    if (const auto written = PresetFile::write (preset, file); written.failed())
+        return written;
 
     updatePresetsList();
 
@@ -250,7 +250,7 @@ bool PresetLibrary::savePreset (const juce::File& target)
         adoptPreset (file, preset, index + firstFileNumber);
 
     updateModifiedMark();
-    return true;
+    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -108,9 +108,9 @@ public:
 
     /** Writes the current values to target (the extension is added when the name lacks it)
         through a temporary file, so a failed save leaves an existing file intact. On success the
-        saved file becomes the loaded preset when it lies in the presets root. Returns false when
-        the file could not be written. */
-    bool savePreset (const juce::File& target);
+        saved file becomes the loaded preset when it lies in the presets root. A failure says
+        why, in words for the user. */
+    juce::Result savePreset (const juce::File& target);
 
     /** The current values as a preset element, as savePreset writes them. */
     juce::XmlElement createPresetXml (const juce::String& name) const;

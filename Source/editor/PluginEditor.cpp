@@ -49,39 +49,36 @@ const juce::String& captionForMode (int mode)
     return mode == frequencyMode ? frequencyShift : (mode == pitchMode ? pitchShift : echoOffset);
 }
 
-/** A window height for a width, at the window's ratio. */
-int heightFor (int width) { return (int) (width / VantrelDelayAudioProcessorEditor::aspectRatio); }
 }
 
 VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor)
     , audioProcessor (processor)
+    , preferences (CV::PreferencesManager::getShared())
     , modeSelectBar (processor)
     , mainControls (processor)
     , titleBar (processor)
     , topBar (processor, settingsPanel)
-    , settingsPanel (processor, preferences, [this]
+    , settingsPanel (processor, *preferences, [this]
           { updateCustomTheme(); })
     , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
     , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
           {
               isBypassed = value != 0.0f;
               repaint(); })
+    , parameterMenu (processor.parameters, [this] (const juce::String& problem)
+          { showProblem (problem); })
 {
     resetButtonLook.processor = &processor;
     lockButtonLook.processor = &processor;
 
     isBypassed = false;
+    setConstrainer (&windowLimits);
     setResizable (true, true);
-    if (auto* limits = getConstrainer())
-    {
-        limits->setFixedAspectRatio (aspectRatio);
-        limits->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, std::numeric_limits<int>::max());
-    }
 
     // A width written by hand outside the limits would give an unusable window.
-    const auto width = juce::jlimit (minimumWidth, maximumWidth, preferences.getWidth());
-    setSize (width, heightFor (width));
+    const auto width = juce::jlimit (minimumWidth, maximumWidth, preferences->getWidth());
+    setSize (width, windowLimits.heightFor (width));
 
     addMouseListener (this, true);
     startTimer (initialTimerMilliseconds);
@@ -106,6 +103,12 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     setDescriptionForMode();
 
+    const auto report = [this] (const juce::String& problem)
+    { showProblem (problem); };
+    topBar.presetSelectorA.reportProblem = report;
+    topBar.presetSelectorB.reportProblem = report;
+    settingsPanel.reportProblem = report;
+
     // The top bar's gear opens it.
     addChildComponent (settingsPanel);
     settingsPanel.setVisible (false);
@@ -113,16 +116,52 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     bypassAttachment.sendInitialUpdate();
 
-    const auto colours = updateCustomTheme();
-    auto& menu = settingsPanel.customThemeMenu;
-    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
+    showCustomColours();
+    preferences->addListener (this);
+    bindParameterMenu();
+}
 
-    for (size_t i = 0; i < editors.size(); ++i)
-        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+void VantrelDelayAudioProcessorEditor::bindParameterMenu()
+{
+    auto& controls = mainControls;
+    const std::pair<juce::Component*, const char*> bindings[] = {
+        { &controls.diffAmt, ParamIDs::diffAmt },
+        { &controls.diffSize, ParamIDs::diffSize },
+        { &controls.lowCut, ParamIDs::lowCut },
+        { &controls.highCut, ParamIDs::highCut },
+        { &controls.duckAttack, ParamIDs::duckAttack },
+        { &controls.duckRelease, ParamIDs::duckRelease },
+        { &controls.duck, ParamIDs::duck },
+        { &controls.timeMs, ParamIDs::timeMs },
+        { &controls.timeNrm, ParamIDs::timeNrm },
+        { &controls.timeTrip, ParamIDs::timeTrip },
+        { &controls.timeDot, ParamIDs::timeDot },
+        { &controls.dry, ParamIDs::dry },
+        { &controls.wet, ParamIDs::wet },
+        { &controls.modAmt, ParamIDs::modAmt },
+        { &controls.modRate, ParamIDs::modRate },
+        { &controls.spread, ParamIDs::spread },
+        { &controls.distortion, ParamIDs::distortion },
+        { &controls.feedback, ParamIDs::feedback },
+        { &controls.tape, ParamIDs::tape },
+        { &controls.lowCutQSlider, ParamIDs::lowCutQ },
+        { &controls.highCutQSlider, ParamIDs::highCutQ },
+        { &controls.inSlider, ParamIDs::in },
+        { &controls.outSlider, ParamIDs::out },
+        { &controls.panSlider, ParamIDs::pan },
+        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
+        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
+        { &titleBar.frequencyShiftSlider, ParamIDs::frequencyShift },
+        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
+    };
+
+    for (const auto& [control, parameterID] : bindings)
+        parameterMenu.bind (*control, parameterID);
 }
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
 {
+    preferences->removeListener (this);
     stopTimer();
     lockButton.setLookAndFeel (nullptr);
     resetButton.setLookAndFeel (nullptr);
@@ -136,11 +175,8 @@ void VantrelDelayAudioProcessorEditor::resized()
     audioProcessor.editorWidth.store (width);
     // Only a new width is written: the window opening at the width the file gives (or the default,
     // as when the LV2 build step creates it) leaves the file alone.
-    if (width != preferences.getWidth())
-    {
-        preferences.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
-        preferences.saveIfNeeded();
-    }
+    if (width != preferences->getWidth())
+        preferences->setValue (CV::PreferencesManager::widthKey, width);
 
     settingsPanelArea = getLocalBounds();
     settingsPanel.setBounds (settingsPanelArea);
@@ -210,24 +246,38 @@ void VantrelDelayAudioProcessorEditor::timerCallback()
     mainControls.rightMeter.meter.update();
 
     const auto prepared = audioProcessor.prepared.load();
-    if (prepared != lastPreparedFlag)
+    const auto restoreCount = audioProcessor.stateRestoreCount.load();
+
+    if (prepared != lastPreparedFlag || restoreCount != lastStateRestoreCount)
     {
         lastPreparedFlag = prepared;
-        topBar.presetSelectorA.initialize();
-        topBar.presetSelectorB.initialize();
-        const auto locked = audioProcessor.splitTestRecords.isDryWetLocked();
-        lockButton.setToggleState (locked, juce::dontSendNotification);
-        updateDryWetLocked (locked);
+        lastStateRestoreCount = restoreCount;
+        followProcessorState();
     }
 
     if (settingsPanel.refreshRate != currentTimerHz)
         followRefreshRate (settingsPanel.refreshRate);
+
+    if (isShowingProblem() && juce::Time::getMillisecondCounter() >= problemShownUntil)
+    {
+        problemShownUntil = 0;
+        setDescriptionForMode();
+    }
 
     if (audioProcessor.uiRefreshRequest.load())
     {
         repaint();
         audioProcessor.uiRefreshRequest.exchange (false);
     }
+}
+
+void VantrelDelayAudioProcessorEditor::followProcessorState()
+{
+    topBar.followRestoredState();
+    const auto locked = audioProcessor.splitTestRecords.isDryWetLocked();
+    lockButton.setToggleState (locked, juce::dontSendNotification);
+    updateDryWetLocked (locked);
+    repaint();
 }
 
 void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
@@ -242,6 +292,11 @@ void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
 void VantrelDelayAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
     auto* c = e.eventComponent;
+    updateValueLabels (c);
+
+    if (isShowingProblem())
+        return;
+
     auto description = c != nullptr ? c->getProperties()["description"] : juce::var();
 
     if (description.isVoid() && c != nullptr && c->getParentComponent() != nullptr)
@@ -251,11 +306,19 @@ void VantrelDelayAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
         setDescriptionForMode();
     else
         descriptionLabel.setText (description.toString(), juce::dontSendNotification);
-
-    updateValueLabels (c);
 }
 
-void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
+void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    updateValueLabels (e.eventComponent);
+
+    if (!e.mods.isPopupMenu() || e.eventComponent == nullptr)
+        return;
+
+    if (auto* parameter = parameterMenu.parameterOf (e.eventComponent))
+        parameterMenu.createMenu (*e.eventComponent, *parameter, getHostContext())
+            .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (e.eventComponent));
+}
 
 void VantrelDelayAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
 
@@ -263,6 +326,13 @@ void VantrelDelayAudioProcessorEditor::updateValueLabels (juce::Component* c)
 {
     if (!updateEchoOffsetLabelText (c) && !updateInOutLabel (c))
         updateResonanceLabel (c);
+}
+
+void VantrelDelayAudioProcessorEditor::showProblem (const juce::String& problem)
+{
+    // Never 0, which means no problem, even where the counter wraps.
+    problemShownUntil = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + problemShownMs);
+    descriptionLabel.setText (problem, juce::dontSendNotification);
 }
 
 void VantrelDelayAudioProcessorEditor::setDescriptionForMode()
@@ -372,10 +442,10 @@ void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
 std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme()
 {
     const std::array<juce::Colour, 4> colours {
-        preferences.getCustomColour (CV::PreferencesManager::customBackgroundKey),
-        preferences.getCustomColour (CV::PreferencesManager::customTextKey),
-        preferences.getCustomColour (CV::PreferencesManager::customDimmedKey),
-        preferences.getCustomColour (CV::PreferencesManager::customAccentKey),
+        preferences->getCustomColour (CV::PreferencesManager::customBackgroundKey),
+        preferences->getCustomColour (CV::PreferencesManager::customTextKey),
+        preferences->getCustomColour (CV::PreferencesManager::customDimmedKey),
+        preferences->getCustomColour (CV::PreferencesManager::customAccentKey),
     };
 
     auto& custom = audioProcessor.themeManager.themeList->back();
@@ -386,4 +456,20 @@ std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme(
 
     repaint();
     return colours;
+}
+
+void VantrelDelayAudioProcessorEditor::showCustomColours()
+{
+    const auto colours = updateCustomTheme();
+    auto& menu = settingsPanel.customThemeMenu;
+    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
+
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+}
+
+void VantrelDelayAudioProcessorEditor::settingChanged (const juce::String& key)
+{
+    if (CV::PreferencesManager::isCustomColourKey (key))
+        showCustomColours();
 }

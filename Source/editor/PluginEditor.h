@@ -3,9 +3,11 @@
 #include "ControlLooks.h"
 #include "MainControls.h"
 #include "ModeSelectBar.h"
+#include "ParameterMenu.h"
 #include "SettingsPanel.h"
 #include "TitleBar.h"
 #include "TopBar.h"
+#include "gui/FixedRatioConstrainer.h"
 #include "gui/PreferencesManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +18,7 @@ class VantrelDelayAudioProcessor;
     and the corner resize, polls the processor from one timer, and runs the help line, the three
     value labels, the reset and lock buttons and the bypass veil. Built with no display as well
     (the LV2 build step creates one to learn whether it resizes). Message thread only. */
-class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer, private CV::PreferencesManager::Listener
 {
 public:
     /** The renderers of the two buttons next to the help line. */
@@ -37,6 +39,11 @@ public:
     /** Shows the description of the current playback mode in the help line. */
     void setDescriptionForMode();
 
+    /** Puts a one-line reason for a failure into the help line, where it stays for
+        problemShownMs whatever the mouse does. */
+    void showProblem (const juce::String& problem);
+    bool isShowingProblem() const { return problemShownUntil != 0; }
+
     /** Writes the lock into the processor (saved with the plug-in's state) and into both
         browsers, whose file loads then leave dry and wet alone. */
     void updateDryWetLocked (bool locked);
@@ -54,21 +61,27 @@ public:
     void setResonanceLabelText (const juce::String& parameterID);
     void setInOutLabelText (const juce::String& parameterID);
 
-    /** Width limits and ratio of the window; the height follows the width. */
+    /** Width limits and ratio of the window; the height follows the width, truncated. */
     static constexpr double aspectRatio = 1.5;
     static constexpr int minimumWidth = 550;
     static constexpr int maximumWidth = 1500;
-    static constexpr int minimumHeight = 367;
+    /** Long enough to read a line, short enough not to hide the help for long. */
+    static constexpr juce::uint32 problemShownMs = 4000;
     /** The timer's period until the settings choose a refresh rate. */
     static constexpr int initialTimerMilliseconds = 16;
 
+    /** First, so that it outlives everything that may ask it. */
+    CV::FixedRatioConstrainer windowLimits { aspectRatio, minimumWidth, maximumWidth };
     VantrelDelayAudioProcessor& audioProcessor;
     bool lastPreparedFlag = false;
+    /** The processor's count of restored states when the window last followed it. */
+    int lastStateRestoreCount = 0;
     int currentTimerHz = 60;
     bool echoOffsetLabelShowsValue = false;
     bool resonanceLabelShowsValue = false;
     bool inOutLabelShowsValue = false;
-    CV::PreferencesManager preferences;
+    /** The settings every window in the process shares. */
+    std::shared_ptr<CV::PreferencesManager> preferences;
     juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
         resetButtonArea, settingsPanelArea;
     juce::Label descriptionLabel;
@@ -84,8 +97,25 @@ public:
     juce::StringArray lockedParameterIDs;
     juce::ParameterAttachment bypassAttachment;
     bool isBypassed = false;
+    /** The right-click menu of every slider and knob. */
+    ParameterMenu parameterMenu;
 
 private:
+    /** When the shown problem gives the help line back (millisecond counter); 0 for none. */
+    juce::uint32 problemShownUntil = 0;
+
+    /** Shows what a preparation or a restored state may have changed: the lock, the browsers'
+        presets and exclusions, the live side. */
+    void followProcessorState();
+
+    /** Follows a custom colour changed in this window or another: the theme and the colour
+        editors show it. */
+    void settingChanged (const juce::String& key) override;
+    void showCustomColours();
+
+    /** Binds every slider and knob to its parameter for the right-click menu. */
+    void bindParameterMenu();
+
     /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
     void followRefreshRate (int rate);
 

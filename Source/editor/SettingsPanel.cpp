@@ -77,7 +77,10 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     // The links keep no address of their own, so that every opening goes through openLink.
     for (const auto& [link, url] : links)
         link->onClick = [this, target = url]
-        { openLink (target); };
+        {
+            if (!openLink (target) && reportProblem)
+                reportProblem ("Page not opened: no web browser could be started.");
+        };
 
     const auto& theme = processor.themeManager.getCurrentTheme();
 
@@ -125,10 +128,13 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
 
     // Last, so that it lies over everything else of the panel.
     addChildComponent (customThemeMenu);
+
+    preferences.addListener (this);
 }
 
 SettingsPanel::~SettingsPanel()
 {
+    preferences.removeListener (this);
     themeBox.setLookAndFeel (nullptr);
     fpsBox.setLookAndFeel (nullptr);
     editColoursButton.setLookAndFeel (nullptr);
@@ -144,8 +150,7 @@ void SettingsPanel::themeChosen()
     if (id < 1 || id > (int) themes.themeList->size())
         return;
 
-    preferences.getUserSettings()->setValue (CV::PreferencesManager::themeKey, id);
-    preferences.saveIfNeeded();
+    preferences.setValue (CV::PreferencesManager::themeKey, id);
     themes.currentThemeIndex = id - 1;
 
     // The gear takes the place of the box's arrow for the custom theme.
@@ -165,9 +170,17 @@ void SettingsPanel::refreshRateChosen()
     if (id < 1 || id > (int) refreshRates.size())
         return;
 
-    preferences.getUserSettings()->setValue (CV::PreferencesManager::fpsKey, id);
-    preferences.saveIfNeeded();
+    preferences.setValue (CV::PreferencesManager::fpsKey, id);
     refreshRate = refreshRates[(size_t) id - 1];
+}
+
+void SettingsPanel::settingChanged (const juce::String& key)
+{
+    // Choosing what the box shows already changes nothing, so this window's own choice ends here.
+    if (key.equalsIgnoreCase (CV::PreferencesManager::themeKey))
+        themeBox.setSelectedId (preferences.getThemeId(), juce::sendNotificationSync);
+    else if (key.equalsIgnoreCase (CV::PreferencesManager::fpsKey))
+        fpsBox.setSelectedId (preferences.getFpsId(), juce::sendNotificationSync);
 }
 
 //==============================================================================

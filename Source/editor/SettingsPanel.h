@@ -25,9 +25,9 @@ juce::URL webSite();
 
 /** The pop-over of the top bar's gear: the version, the colour theme (with a button that
     opens the custom theme's editor), the refresh rate of the editor's timer, and the maker's
-    logo with its links. Theme and rate are kept in the settings file and applied again by the
-    next window. Message thread only. */
-class SettingsPanel : public CV::OverlayPanel
+    logo with its links. Theme and rate are kept in the settings store, applied again by the
+    next window and followed by every open one. Message thread only. */
+class SettingsPanel : public CV::OverlayPanel, private CV::PreferencesManager::Listener
 {
 public:
     /** onCustomColoursChanged is called after every accepted edit of a custom colour. */
@@ -55,13 +55,19 @@ public:
     juce::TextButton editColoursButton;
     CV::CVLogo logo;
 
-    /** Opens a link; the desktop's browser by default. Tests put a recorder here. */
-    std::function<void (const juce::URL&)> openLink = [] (const juce::URL& url)
-    { url.launchInDefaultBrowser(); };
+    /** Opens a link and says whether that worked; the desktop's browser by default. Tests put
+        a recorder here. */
+    std::function<bool (const juce::URL&)> openLink = [] (const juce::URL& url)
+    { return url.launchInDefaultBrowser(); };
+
+    /** Told, in one line for the user, when a link cannot be opened. */
+    std::function<void (const juce::String&)> reportProblem;
 
 private:
     void themeChosen();
     void refreshRateChosen();
+    /** Follows a theme or rate chosen in another window. */
+    void settingChanged (const juce::String& key) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

@@ -116,6 +116,16 @@ TopBar::~TopBar()
         button->setLookAndFeel (nullptr);
 }
 
+void TopBar::followRestoredState()
+{
+    // The attachments follow a change made on another thread only a message later.
+    sideButtons.showCurrentValue();
+    sideAttachment.sendInitialUpdate();
+
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+        selector->initialize();
+}
+
 void TopBar::showSide (float side)
 {
     const auto sideB = (int) side != 0;

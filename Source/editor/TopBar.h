@@ -29,6 +29,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** After the host restored a state: shows the live side's buttons and browser and re-binds
+        both browsers to the presets the restored state names. */
+    void followRestoredState();
+
     VantrelDelayAudioProcessor* processor;
     MultiOptButtonLook abButtonLook;
     ButtonsLook buttonsLook;

@@ -34,12 +34,12 @@ constexpr ScaleMark scaleMarks[] = {
 };
 }
 
-dBMeter::dBMeter (VantrelDelayAudioProcessor& processor, std::atomic<float>& level)
+dBMeter::dBMeter (VantrelDelayAudioProcessor& processor, PeakLevel& level)
     : audioProcessor (&processor)
     , levelSource (&level)
 {
     meter.getValue = [this]
-    { return levelSource->load(); };
+    { return levelSource->take(); };
     addAndMakeVisible (meter);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeakLevel.h"
 #include "gui/PeakValueMeter.h"
 
 class VantrelDelayAudioProcessor;
@@ -10,7 +11,7 @@ class VantrelDelayAudioProcessor;
 class dBMeter : public juce::Component
 {
 public:
-    dBMeter (VantrelDelayAudioProcessor& processor, std::atomic<float>& level);
+    dBMeter (VantrelDelayAudioProcessor& processor, PeakLevel& level);
     ~dBMeter() override;
 
     void paint (juce::Graphics& g) override;
@@ -22,6 +23,6 @@ public:
     float outlineCorner = 0.0f;
     juce::Point<float> margin;
     juce::Rectangle<int> innerBounds;
-    std::atomic<float>* levelSource;
+    PeakLevel* levelSource;
     CV::PeakValueMeter meter;
 };

@@ -4,6 +4,7 @@
 #include "DelayParams.h"
 #include "ParamIDs.h"
 #include "ParamTypes.h"
+#include "PeakLevel.h"
 #include "SplitTestRecords.h"
 #include "TransportInfo.h"
 #include "gui/ThemeManager.h"
@@ -80,6 +81,9 @@ public:
     //==============================================================================
     std::atomic<bool> prepared { false };
     std::atomic<bool> uiRefreshRequest { false };
+    /** Counts the state blocks restored; an open editor re-reads the lock and the preset names
+        when it changes. */
+    std::atomic<int> stateRestoreCount { 0 };
     /** The A/B records, the preset each side has loaded and the dry/wet lock, behind one lock. */
     SplitTestRecords splitTestRecords;
     std::atomic<bool> sideAActive { true };
@@ -89,7 +93,8 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> editorWidth { 880 };
 
-    std::atomic<float> meterLevelLeft { 0.0f }, meterLevelRight { 0.0f };
+    /** Each output channel's peak since its meter last looked. */
+    PeakLevel meterLevelLeft, meterLevelRight;
     std::atomic<bool> loadingState { false };
 
     //== Audio path (ProcessorAudio.cpp) ==========================================

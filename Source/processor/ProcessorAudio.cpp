@@ -52,12 +52,9 @@ void VantrelDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         auto* channel1 = delay.getNumOutputChannels() >= 2 && numChannels >= 2 ? buffer.getWritePointer (1) : channel0;
         delay.process (channel0, channel1, numSamples, delayParams, transport);
 
-        // The meters show the last sample of the block; the editor polls far slower than blocks.
-        if (numSamples > 0)
-        {
-            meterLevelLeft.store (std::abs (std::min (channel0[numSamples - 1], 1.0f)), std::memory_order_relaxed);
-            meterLevelRight.store (std::abs (std::min (channel1[numSamples - 1], 1.0f)), std::memory_order_relaxed);
-        }
+        // The editor polls far slower than blocks come: each meter takes the peak since its last frame.
+        meterLevelLeft.keepLargest (channel0, numSamples);
+        meterLevelRight.keepLargest (channel1, numSamples);
     }
 
     if (resetRequest.exchange (false))

@@ -422,4 +422,5 @@ void VantrelDelayAudioProcessor::restoreState (const void* data, int sizeInBytes
 
     // A wrapper may pass on none of the changes a restore makes: the host hears of them again.
     sideSwitchFinisher.requestAnnouncement();
+    stateRestoreCount.fetch_add (1);
 }

@@ -1,55 +1,20 @@
-#include "PictureTest.h"
-
-#include "PluginProcessor.h"
-#include "ScopedDataHome.h"
-#include "editor/PluginEditor.h"
-
+#include "EditorFixture.h"
 #include "MessageLoop.h"
-
-#include <cstdlib>
 
 namespace
 {
 using Editor = VantrelDelayAudioProcessorEditor;
 
-juce::MouseEvent mouseOn (juce::Component& component)
+/** Writes a width into the settings file as another program would, while no window is open. */
+void storeWidth (int width)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position { 1.0f, 1.0f };
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-        &component, &component, now, position, now, 1, false };
+    CV::PreferencesManager store (CV::PreferencesManager::getDefaultFile());
+    store.setValue (CV::PreferencesManager::widthKey, width);
+    store.save();
 }
 
-/** Points the settings file at a fresh folder for the life of a test. */
-class FreshSettings
-{
-public:
-    FreshSettings()
-    {
-        folder.createDirectory();
-        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~FreshSettings()
-    {
-        unsetenv ("XDG_CONFIG_HOME");
-        folder.deleteRecursively();
-    }
-
-    juce::File settingsFile() const { return CV::PreferencesManager::getDefaultFile(); }
-
-    void storeWidth (int width)
-    {
-        CV::PreferencesManager store;
-        store.getUserSettings()->setValue (CV::PreferencesManager::widthKey, width);
-        store.saveIfNeeded();
-    }
-
-    int storedWidth() const { return CV::PreferencesManager().getUserSettings()->getIntValue (CV::PreferencesManager::widthKey, 0); }
-
-private:
-    juce::File folder = juce::File::createTempFile ("quello-settings");
-};
+/** The width the next window will read. */
+int storedWidth() { return CV::PreferencesManager::getShared()->getValue (CV::PreferencesManager::widthKey).getIntValue(); }
 
 /** A processor with an editor on it, its settings in a fresh folder. */
 class EditorShell : public PictureTest
@@ -114,36 +79,61 @@ TEST_F (EditorShell, LayoutFollowsBothTablesOfTheWindow)
     }
 }
 
-TEST_F (EditorShell, ResizesKeepTheRatioWithinTheLimits)
+TEST_F (EditorShell, ResizesKeepTheRatioWithinTheLimitsTruncatingTheHeight)
 {
     EXPECT_TRUE (editor->isResizable());
     EXPECT_NE (editor->resizableCorner, nullptr);
     auto* limits = editor->getConstrainer();
     ASSERT_NE (limits, nullptr);
 
-    const struct
+    enum Edges
     {
-        juce::Rectangle<int> asked, given;
-    } cases[] = {
-        { { 0, 0, 1000, 500 }, { 0, 0, 1000, 666 } }, // too flat: the height follows the width
-        { { 0, 0, 300, 200 }, { 0, 0, 550, 366 } },   // below the smallest width
-        { { 0, 0, 2400, 1600 }, { 0, 0, 1500, 1000 } },
-        { { 0, 0, 1500, 2000 }, { 0, 0, 1500, 1000 } },
+        corner, // the bottom-right corner, as the window's own resizer drags it
+        right,
+        bottom,
+        left,
+        none // a host's new size for the whole window
     };
 
-    for (const auto& [asked, given] : cases)
+    const struct
+    {
+        juce::Rectangle<int> asked;
+        Edges edges;
+        juce::Rectangle<int> given;
+    } cases[] = {
+        { { 0, 0, 880, 586 }, none, { 0, 0, 880, 586 } }, // the shape of the window: taken as it is
+        { { 0, 0, 879, 586 }, none, { 0, 0, 879, 586 } },
+        { { 0, 0, 1000, 666 }, corner, { 0, 0, 1000, 666 } },
+        { { 0, 0, 880, 587 }, none, { 0, 0, 881, 587 } },     // a little too tall: the widest width of that height
+        { { 0, 0, 1000, 500 }, corner, { 0, 0, 1000, 666 } }, // too flat: the height follows the width
+        { { 0, 0, 300, 200 }, corner, { 0, 0, 550, 366 } },   // below the smallest width
+        { { 0, 0, 2400, 1600 }, corner, { 0, 0, 1500, 1000 } },
+        { { 0, 0, 1500, 2000 }, corner, { 0, 0, 1500, 1000 } },
+        { { 0, 0, 1200, 586 }, right, { 0, 0, 1200, 800 } },
+        { { 0, 0, 880, 700 }, bottom, { 0, 0, 1051, 700 } },
+        { { -120, 0, 1000, 586 }, left, { -120, 0, 1000, 666 } }, // the right edge stays
+    };
+
+    for (const auto& [asked, edges, given] : cases)
     {
         auto bounds = asked;
-        limits->checkBounds (bounds, editor->getBounds(), { 0, 0, 4000, 4000 }, false, false, true, true);
-        EXPECT_NEAR (bounds.getWidth(), given.getWidth(), 1) << asked.toString();
-        EXPECT_NEAR (bounds.getHeight(), given.getHeight(), 1) << asked.toString();
-        EXPECT_GE (bounds.getHeight(), Editor::minimumHeight - 1);
+        limits->checkBounds (bounds, editor->getBounds(), { 0, 0, 4000, 4000 }, false, edges == left, edges == corner || edges == bottom,
+            edges == corner || edges == right);
+        EXPECT_EQ (bounds, given) << asked.toString();
+        EXPECT_EQ (bounds.getHeight(), (int) (bounds.getWidth() / 1.5)) << asked.toString();
     }
 
     EXPECT_EQ (limits->getFixedAspectRatio(), 1.5);
     EXPECT_EQ (limits->getMinimumWidth(), 550);
     EXPECT_EQ (limits->getMaximumWidth(), 1500);
-    EXPECT_EQ (limits->getMinimumHeight(), 367);
+    EXPECT_EQ (limits->getMinimumHeight(), 366);
+    EXPECT_EQ (limits->getMaximumHeight(), 1000);
+
+    // The framework resizes through the constrainer as a host or the corner would.
+    editor->setBoundsConstrained ({ 0, 0, 1000, 667 });
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1001, 667));
+    editor->setBoundsConstrained ({ 0, 0, 880, 586 });
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 880, 586));
 }
 
 TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
@@ -152,7 +142,7 @@ TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
     EXPECT_FALSE (settings.settingsFile().exists()) << "opening at the default writes nothing";
 
     editor->setSize (1000, 666);
-    EXPECT_EQ (settings.storedWidth(), 1000);
+    EXPECT_EQ (storedWidth(), 1000);
     editor = std::make_unique<Editor> (processor);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 666));
 
@@ -160,7 +150,7 @@ TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
     for (const auto& [stored, expectedWidth] : { std::pair { 100, 550 }, std::pair { 90000, 1500 } })
     {
         editor.reset();
-        settings.storeWidth (stored);
+        storeWidth (stored);
         editor = std::make_unique<Editor> (processor);
         EXPECT_EQ (editor->getWidth(), expectedWidth) << stored;
     }
@@ -438,9 +428,8 @@ TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
     EXPECT_EQ (custom.dimmed, juce::Colour (0xff474747));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999));
 
-    auto* file = editor->preferences.getUserSettings();
-    file->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
-    file->setValue (CV::PreferencesManager::customAccentKey, "no colour");
+    editor->preferences->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
+    editor->preferences->setValue (CV::PreferencesManager::customAccentKey, "no colour");
     const auto colours = editor->updateCustomTheme();
     editor = std::make_unique<Editor> (processor);
     EXPECT_EQ (editor->settingsPanel.customThemeMenu.bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";

@@ -137,7 +137,8 @@ TEST_F (LevelMeter, BarFollowsTheAccentUnderAScaleCutOutInTheBackground)
 {
     VantrelDelayAudioProcessor processor;
     processor.setParamValue (ParamIDs::mode, 4.0f);
-    std::atomic<float> level { 1.0f };
+    PeakLevel level;
+    level.raiseTo (1.0f);
     dBMeter meter (processor, level);
     meter.setBounds (0, 0, 34, 302);
     meter.meter.update();

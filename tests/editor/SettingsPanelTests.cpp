@@ -27,7 +27,10 @@ protected:
         auto panel = std::make_unique<SettingsPanel> (processor, *preferences, [this]
             { ++customColourChanges; });
         panel->openLink = [this] (const juce::URL& url)
-        { opened.add (url.toString (true)); };
+        {
+            opened.add (url.toString (true));
+            return true;
+        };
         panel->setBounds (0, 0, 880, 586);
         deliverPendingMessages(); // the stored choices are applied asynchronously
         return panel;
@@ -115,6 +118,7 @@ TEST_F (Settings, ChoicesAreStoredAndTheNextWindowAppliesThem)
         EXPECT_EQ (panel->refreshRate, 144);
     }
 
+    preferences.reset(); // the store saves when it closes
     EXPECT_EQ (Prefs (settingsFile).getThemeId(), 5);
     EXPECT_EQ (Prefs (settingsFile).getFpsId(), 3);
 
@@ -129,8 +133,9 @@ TEST_F (Settings, StoredValuesThatMatchNoChoiceGiveTheDefaults)
     for (const auto& [theme, fps] : { std::pair { "42", "0" }, std::pair { "-3", "7" }, std::pair { "Dark", "sixty" } })
     {
         Prefs stored (settingsFile);
-        stored.getUserSettings()->setValue (Prefs::themeKey, theme);
-        stored.getUserSettings()->setValue (Prefs::fpsKey, fps);
+        stored.setValue (Prefs::themeKey, theme);
+        stored.setValue (Prefs::fpsKey, fps);
+        ASSERT_TRUE (stored.save());
 
         processor.themeManager.currentThemeIndex = 6;
         auto panel = open();
@@ -165,6 +170,7 @@ TEST_F (Settings, TheGearIsShownOnlyForTheCustomThemeAndOpensTheMenuOnTop)
     EXPECT_FALSE (takesClicks (panel->editColoursButton));
     EXPECT_TRUE (panel->themeBoxLook.showArrow);
 
+    ASSERT_TRUE (preferences->save());
     EXPECT_EQ (Prefs (settingsFile).getThemeId(), 3);
 }
 
@@ -175,6 +181,7 @@ TEST_F (Settings, TheCustomThemeMenuSavesIntoTheSameFileAndTellsTheOwner)
     panel->customThemeMenu.saveCustomColours();
 
     EXPECT_EQ (customColourChanges, 1);
+    ASSERT_TRUE (preferences->save());
     EXPECT_EQ (Prefs (settingsFile).getCustomColour (Prefs::customAccentKey).getARGB(), 0xff12ab9f);
 }
 

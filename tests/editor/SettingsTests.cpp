@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "PictureTest.h"
 
 #include "gui/CustomThemeMenu.h"
@@ -40,15 +41,25 @@ TEST_F (SettingsStore, AMissingFileGivesTheDefaults)
     EXPECT_FALSE (file().exists()) << "reading alone writes nothing";
 }
 
-TEST_F (SettingsStore, EveryWriteIsSavedAtOnceAndReadBackByTheNextWindow)
+TEST_F (SettingsStore, WritesAreSavedTogetherWithinTheIntervalAndReadBackByTheNextWindow)
 {
     {
         Prefs prefs (file());
-        prefs.getUserSettings()->setValue (Prefs::widthKey, 1200);
-        prefs.getUserSettings()->setValue (Prefs::themeKey, 11);
-        prefs.getUserSettings()->setValue (Prefs::fpsKey, 3);
-        prefs.getUserSettings()->setValue (Prefs::customAccentKey, "ff12ab9f");
-        ASSERT_TRUE (file().existsAsFile());
+
+        // A drag resizes the window once per pixel: none of these writes touches the disk yet.
+        for (int width = 600; width <= 1200; ++width)
+            prefs.setValue (Prefs::widthKey, width);
+
+        prefs.setValue (Prefs::themeKey, 11);
+        prefs.setValue (Prefs::fpsKey, 3);
+        prefs.setValue (Prefs::customAccentKey, "ff12ab9f");
+        EXPECT_FALSE (file().exists());
+        EXPECT_TRUE (prefs.hasUnsavedChanges());
+
+        EXPECT_TRUE (deliverMessagesUntil ([&]
+            { return file().existsAsFile(); },
+            10.0 * Prefs::saveIntervalMs));
+        EXPECT_FALSE (prefs.hasUnsavedChanges());
         EXPECT_EQ (folder.getChildFile ("Corvalen").getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
     }
 
@@ -59,15 +70,67 @@ TEST_F (SettingsStore, EveryWriteIsSavedAtOnceAndReadBackByTheNextWindow)
     EXPECT_EQ (next.getCustomColour (Prefs::customAccentKey).getARGB(), 0xff12ab9f);
 }
 
+TEST_F (SettingsStore, ClosingSavesWhatIsStillWaiting)
+{
+    {
+        Prefs prefs (file());
+        prefs.setValue (Prefs::themeKey, 4);
+    }
+
+    EXPECT_EQ (Prefs (file()).getThemeId(), 4);
+}
+
+TEST_F (SettingsStore, ASaveKeepsTheKeysAnotherProgramWroteMeanwhile)
+{
+    Prefs mine (file());
+    mine.setValue (Prefs::themeKey, 2);
+    ASSERT_TRUE (mine.save());
+
+    {
+        Prefs other (file()); // another host on the machine
+        other.setValue (Prefs::fpsKey, 3);
+        other.setValue (Prefs::themeKey, 7);
+    }
+
+    mine.setValue (Prefs::widthKey, 1000);
+    ASSERT_TRUE (mine.save());
+
+    const Prefs reread (file());
+    EXPECT_EQ (reread.getWidth(), 1000);
+    EXPECT_EQ (reread.getFpsId(), 3) << "a key this store never wrote";
+    EXPECT_EQ (reread.getThemeId(), 7) << "a key this store wrote before the other program";
+}
+
+TEST_F (SettingsStore, AFailedSaveKeepsTheValuesForTheNextTry)
+{
+    // A folder where the file should be: nothing can be written there, even by root.
+    ASSERT_TRUE (file().createDirectory());
+    Prefs prefs (file());
+    prefs.setValue (Prefs::themeKey, 6);
+
+    EXPECT_FALSE (prefs.save());
+    EXPECT_TRUE (prefs.hasUnsavedChanges());
+    EXPECT_EQ (prefs.getThemeId(), 6);
+    EXPECT_TRUE (file().isDirectory());
+
+    ASSERT_TRUE (file().deleteRecursively());
+    EXPECT_TRUE (prefs.save());
+    EXPECT_EQ (Prefs (file()).getThemeId(), 6);
+}
+
 TEST_F (SettingsStore, KeysThatDifferInCaseAreOneEntry)
 {
-    Prefs prefs (file());
-    prefs.getUserSettings()->setValue ("WIDTH", 1000);
-    prefs.getUserSettings()->setValue ("Width", 1100);
+    {
+        Prefs prefs (file());
+        prefs.setValue ("WIDTH", 1000);
+        prefs.setValue ("Width", 1100);
+        EXPECT_EQ (prefs.getWidth(), 1100);
+    }
 
-    EXPECT_EQ (prefs.getWidth(), 1100);
-    EXPECT_EQ (prefs.getUserSettings()->getAllProperties().size(), 1);
     EXPECT_EQ (Prefs (file()).getWidth(), 1100);
+    const auto xml = juce::parseXML (file());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 1);
 }
 
 TEST_F (SettingsStore, ACorruptFileGivesTheDefaultsAndIsLeftAsItWas)
@@ -108,7 +171,7 @@ TEST_F (SettingsStore, StoredValuesThatMatchNoChoiceAreIgnored)
         SCOPED_TRACE (juce::String (row.key) + " = " + row.stored);
         file().deleteFile();
         Prefs prefs (file());
-        prefs.getUserSettings()->setValue (row.key, row.stored);
+        prefs.setValue (row.key, row.stored);
         expectDefaults (prefs);
     }
 }
@@ -166,8 +229,8 @@ TEST_F (CustomColours, SixHexDigitsAreStoredOpaqueAndShownInCapitals)
 
         EXPECT_EQ (menu.textColourEditor.hexLabel.getText(), row.accepted ? "#12AB9F" : "#474747");
         EXPECT_EQ (changes, row.accepted ? 1 : 0);
-        EXPECT_EQ (prefs.getUserSettings()->getValue (Prefs::customTextKey), row.accepted ? "ff12ab9f" : "");
-        EXPECT_EQ (menu.customColours.text.getARGB(), row.accepted ? 0xff12ab9f : 0xffffffff);
+        EXPECT_EQ (prefs.getValue (Prefs::customTextKey), row.accepted ? "ff12ab9f" : "");
+        EXPECT_EQ (menu.customColours.text.getARGB(), row.accepted ? 0xff12ab9f : 0xff474747) << "the colour shown is the colour kept";
     }
 }
 
@@ -180,10 +243,10 @@ TEST_F (CustomColours, OneEditWritesAllFourColoursToTheFile)
     }
 
     const Prefs reread (file());
-    EXPECT_EQ (reread.getUserSettings()->getValue (Prefs::customBackgroundKey), "ff000000");
-    EXPECT_EQ (reread.getUserSettings()->getValue (Prefs::customTextKey), "ffffffff");
-    EXPECT_EQ (reread.getUserSettings()->getValue (Prefs::customDimmedKey), "ff474747");
-    EXPECT_EQ (reread.getUserSettings()->getValue (Prefs::customAccentKey), "ff00ff80");
+    EXPECT_EQ (reread.getValue (Prefs::customBackgroundKey), "ff000000");
+    EXPECT_EQ (reread.getValue (Prefs::customTextKey), "ffffffff");
+    EXPECT_EQ (reread.getValue (Prefs::customDimmedKey), "ff474747");
+    EXPECT_EQ (reread.getValue (Prefs::customAccentKey), "ff00ff80");
 }
 
 //==============================================================================

@@ -19,12 +19,23 @@ constexpr int blockSize = 256;
 constexpr int firstRunWidth = 880, firstRunHeight = 586;
 constexpr int smallestWidth = 550, largestWidth = 1500;
 constexpr double windowRatio = 1.5;
-// JUCE 7.0.5's wrappers round where the window truncates: the VST3 wrapper recomputes the width
-// as height x 1.5 from the editor's fixed ratio (880 x 586 becomes 879 x 586), the LV2 host's
-// window rounds the height up (880 x 587). A host's window may differ by this much.
-constexpr int ratioRoundingPixels = 1;
 
-bool isNear (int value, int expected) { return std::abs (value - expected) <= ratioRoundingPixels; }
+/** The editor's height for a width: the ratio, truncated. */
+int heightFor (int width) { return (int) (width / windowRatio); }
+
+/** The width a host's window gives an editor of this width. JUCE 7.0.5's VST3 wrapper answers a
+    host's size check from the editor's fixed ratio in floats and recomputes the width from the
+    height (juce_VST3_Wrapper.cpp, JuceVST3Editor::checkSizeConstraint: "adjustWidth = (width /
+    height > aspectRatio)", then "width = height * aspectRatio"), and a JUCE host asks it whenever
+    its window is resized: 880 x 586 becomes 879 x 586 there. The LV2 wrapper asks the editor's own
+    constrainer and keeps the editor's size. */
+int shownWidthFor (const CheckContext& context, int width)
+{
+    return context.plugin.isLv2() ? width : (int) (heightFor (width) * windowRatio);
+}
+
+// How long a check waits for the plug-in to save its settings (it saves at most twice a second).
+constexpr double settingsSaveTimeoutMilliseconds = 3000.0;
 
 // Turns of the message loop that let an opened window embed, map and paint the plug-in's view.
 constexpr int settleMilliseconds = 300;
@@ -56,6 +67,22 @@ public:
     {
         setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
         folder.deleteRecursively();
+    }
+
+    /** Waits, handling messages, until the plug-in's stored width lies within the bounds; returns
+        the stored width then, or at the end of the wait. */
+    int waitForStoredWidth (int smallest, int largest) const
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + settingsSaveTimeoutMilliseconds;
+        auto stored = storedWidth();
+
+        while ((stored < smallest || stored > largest) && juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            stored = storedWidth();
+        }
+
+        return stored;
     }
 
     /** The width the plug-in last stored for its window; 0 when none (it stores only a change). */
@@ -164,9 +191,10 @@ void checkOpensAtItsFirstRunSize (CheckContext& context)
 
     context.expect (context.instance.hasEditor(), "the plug-in says it has an editor");
     const auto width = window.editor->getWidth(), height = window.editor->getHeight();
-    context.expect (isNear (width, firstRunWidth) && isNear (height, firstRunHeight), "the host's window is " + sizeText (firstRunWidth, firstRunHeight) + ", got " + sizeText (width, height));
+    const auto expectedWidth = shownWidthFor (context, firstRunWidth);
+    context.expect (width == expectedWidth && height == firstRunHeight, "the host's window is " + sizeText (expectedWidth, firstRunHeight) + ", got " + sizeText (width, height));
     const auto stored = settings.storedWidth();
-    context.expect (stored == 0 || isNear (stored, firstRunWidth), "the plug-in stores no other width than " + juce::String (firstRunWidth) + ", got " + juce::String (stored));
+    context.expect (stored == 0 || stored == expectedWidth, "the plug-in stores no other width than " + juce::String (expectedWidth) + ", got " + juce::String (stored));
     context.note ("X errors handled so far: " + juce::String (ConsoleX11::errorCount));
 }
 
@@ -278,16 +306,16 @@ void checkResizesThroughTheHost (CheckContext& context)
             int askedWidth, smallestAccepted, largestAccepted;
             const char* situation;
         } sizes[] = {
-            { 2400, smallestWidth, largestWidth, "beyond the largest size" },
-            { 300, smallestWidth, largestWidth, "below the smallest size" },
-            { 1000, 1000 - ratioRoundingPixels, 1000, "to 1000 wide" },
+            { 2400, largestWidth, largestWidth, "beyond the largest size" },
+            { 300, smallestWidth, smallestWidth, "below the smallest size" },
+            { 1000, shownWidthFor (context, 1000), shownWidthFor (context, 1000), "to 1000 wide" },
         };
 
         for (const auto& size : sizes)
         {
-            window.editor->setSize (size.askedWidth, (int) (size.askedWidth / windowRatio));
+            window.editor->setSize (size.askedWidth, heightFor (size.askedWidth));
             pumpMessages();
-            const auto stored = settings.storedWidth();
+            const auto stored = settings.waitForStoredWidth (size.smallestAccepted, size.largestAccepted);
             context.expect (stored >= size.smallestAccepted && stored <= size.largestAccepted,
                 juce::String ("resized ") + size.situation + ": the plug-in's view is " + juce::String (size.smallestAccepted) + " to " + juce::String (size.largestAccepted) + " wide, got " + juce::String (stored));
             context.note (juce::String ("resized ") + size.situation + ": the host's window is " + sizeText (window.editor->getWidth(), window.editor->getHeight()) + ", the plug-in's view " + juce::String (stored) + " wide");
@@ -297,7 +325,36 @@ void checkResizesThroughTheHost (CheckContext& context)
     OpenEditor reopened (context.instance);
     expectOpen (context, reopened, "reopened after resizing");
     const auto width = reopened.editor->getWidth(), height = reopened.editor->getHeight();
-    context.expect (isNear (width, 1000) && isNear (height, 666), "the window reopens at the stored size 1000 x 666, got " + sizeText (width, height));
+    const auto expectedWidth = shownWidthFor (context, 1000);
+    context.expect (width == expectedWidth && height == heightFor (1000), "the window reopens at the stored size " + sizeText (expectedWidth, heightFor (1000)) + ", got " + sizeText (width, height));
+}
+
+void checkFollowsTheHostsDisplayScale (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    OpenEditor window (context.instance);
+
+    if (!expectOpen (context, window, "before scaling"))
+        return;
+
+    // The VST3 wrapper's one pixel (see shownWidthFor) may come and go with the scale: either
+    // width counts, scaled, with a pixel of rounding either way.
+    const auto narrowest = shownWidthFor (context, firstRunWidth);
+
+    for (const auto scale : { 1.5f, 2.0f, 1.0f })
+    {
+        window.editor->setScaleFactor (scale);
+        pumpMessages();
+        const auto shown = window.editor->getBounds();
+        const auto widthFits = shown.getWidth() >= juce::roundToInt ((float) narrowest * scale) - 1 && shown.getWidth() <= juce::roundToInt ((float) firstRunWidth * scale) + 1;
+        const auto heightFits = std::abs (shown.getHeight() - juce::roundToInt ((float) firstRunHeight * scale)) <= 1;
+        context.expect (widthFits && heightFits, "at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (firstRunWidth, firstRunHeight) + " scaled, got " + sizeText (shown.getWidth(), shown.getHeight()));
+        context.note ("at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (shown.getWidth(), shown.getHeight()));
+    }
+
+    const auto stored = settings.storedWidth();
+    context.expect (stored == 0 || stored == narrowest || stored == firstRunWidth, "scaling stores no other width, got " + juce::String (stored));
 }
 
 void checkStateRoundTripWhileOpen (CheckContext& context)
@@ -338,6 +395,7 @@ const std::vector<NamedCheck>& getEditorChecks()
         { "automationWhileOpen", checkAutomationWhileOpen },
         { "opensBeforePreparationAndAfterRelease", checkOpensBeforePreparationAndAfterRelease },
         { "resizesThroughTheHost", checkResizesThroughTheHost },
+        { "followsTheHostsDisplayScale", checkFollowsTheHostsDisplayScale },
         { "stateRoundTripWhileOpen", checkStateRoundTripWhileOpen },
     };
     return checks;

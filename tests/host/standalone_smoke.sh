@@ -13,8 +13,8 @@ screenshot="$2"
 window_title="Quello"
 startup_timeout_seconds=60
 
-# The editor at its first-run size, in the first theme, at the bottom of the window's content (the
-# framework's title bar and its "audio input is muted" notice sit above it).
+# The editor at its first-run size, exactly, in the first theme, at the bottom of the window's
+# content (the framework's title bar and its "audio input is muted" notice sit above it).
 editor_width=880
 editor_height=586
 colour_tolerance=3
@@ -85,15 +85,31 @@ border=$(((width - editor_width) / 2))
 top=$((height - border - editor_height))
 [ "$top" -ge 0 ] || fail "the window is $height high, too low for the editor's $editor_height"
 
+# The screenshot's colour at an editor point (x, y), as "red green blue".
+editor_pixel() {
+    local x=$(($1 + border)) y=$(($2 + top))
+    convert "$screenshot" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:
+}
+
+# Whether two colours "red green blue" agree within the tolerance.
+same_colour() {
+    local -a found=($1) wanted=($2)
+    for channel in 0 1 2; do
+        local difference=$((found[channel] - wanted[channel]))
+        [ "${difference#-}" -le "$colour_tolerance" ] || return 1
+    done
+}
+
 for point in "${expected_colours[@]}"; do
     read -r x y red green blue <<< "$point"
-    pixel="$(convert "$screenshot" -format "%[fx:int(255*p{$((x + border)),$((y + top))}.r)] %[fx:int(255*p{$((x + border)),$((y + top))}.g)] %[fx:int(255*p{$((x + border)),$((y + top))}.b)]" info:)"
-    read -r r g b <<< "$pixel"
-    for pair in "$r $red" "$g $green" "$b $blue"; do
-        read -r found wanted <<< "$pair"
-        [ $((found > wanted ? found - wanted : wanted - found)) -le "$colour_tolerance" ] \
-            || fail "the editor's pixel ($x, $y) is ($pixel), expected ($red $green $blue)"
-    done
+    pixel="$(editor_pixel "$x" "$y")"
+    same_colour "$pixel" "$red $green $blue" || fail "the editor's pixel ($x, $y) is ($pixel), expected ($red $green $blue)"
 done
+
+# Exactly editor_height high: the editor's first row is its background, the row above it (the
+# framework's notice) is not. One row more would put the background above it too.
+background="241 241 241"
+same_colour "$(editor_pixel 5 0)" "$background" || fail "the editor's first row is not its background"
+! same_colour "$(editor_pixel 5 -1)" "$background" || fail "the editor is taller than $editor_height"
 
 echo "window \"$window_title\" ${width}x${height} shows the ${editor_width}x${editor_height} editor; screenshot: $screenshot"

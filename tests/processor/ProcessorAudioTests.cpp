@@ -58,7 +58,7 @@ TEST (ResetRequest, SilencesTheBlockAndEmptiesTheEchoes)
 
 struct MeterCase
 {
-    float lastSample;
+    float sample;
     bool bypass;
     float expectedMeter;
 };
@@ -67,17 +67,68 @@ class Meters : public ::testing::TestWithParam<MeterCase>
 {
 };
 
-TEST_P (Meters, ShowTheMagnitudeOfTheLastOutputSampleCappedForPositiveSamples)
+TEST_P (Meters, ShowTheMagnitudeOfTheOutputCappedForPositiveSamples)
 {
     ProcessorFixture fixture;
     fixture.set (ParamIDs::wet, 0.0f);
     fixture.set (ParamIDs::bypassAll, GetParam().bypass ? 1.0f : 0.0f);
     fixture.settle (0.5);
-    fixture.process (Signal (512, GetParam().lastSample), Signal (512, -0.125f));
+    fixture.processor.meterLevelLeft.take();
+    fixture.processor.meterLevelRight.take();
+    fixture.process (Signal (512, GetParam().sample), Signal (512, -0.125f));
 
-    EXPECT_EQ (fixture.processor.meterLevelLeft.load(), GetParam().expectedMeter);
-    EXPECT_EQ (fixture.processor.meterLevelRight.load(), 0.125f);
+    EXPECT_EQ (fixture.processor.meterLevelLeft.take(), GetParam().expectedMeter);
+    EXPECT_EQ (fixture.processor.meterLevelRight.take(), 0.125f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Samples, Meters, ::testing::Values (MeterCase { 0.5f, false, 0.5f }, MeterCase { -0.25f, false, 0.25f }, MeterCase { 1.5f, true, 1.0f }, MeterCase { -1.5f, true, 1.5f }));
+
+TEST (PeakMeters, ASteadySineReadsItsPeakAtEveryFrameWhereverTheBlocksEnd)
+{
+    ProcessorFixture fixture;
+    fixture.set (ParamIDs::wet, 0.0f);
+    fixture.settle (0.5);
+    fixture.processor.meterLevelLeft.take();
+
+    // -6 dBFS at 1 kHz: one cycle is 48 samples, so any block of 512 holds several crests.
+    constexpr float amplitude = 0.5f;
+    constexpr double frequency = 1000.0;
+    const auto sine = [&] (size_t length, size_t offset)
+    {
+        Signal signal (length);
+        for (size_t i = 0; i < length; ++i)
+            signal[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) (i + offset) / fixture.sampleRate);
+        return signal;
+    };
+
+    float lowestLastSample = 1.0f;
+
+    for (size_t frame = 0; frame < 20; ++frame)
+    {
+        const auto output = fixture.process (sine (512, frame * 512));
+        lowestLastSample = std::min (lowestLastSample, std::abs (output.left.back()));
+        EXPECT_NEAR (fixture.processor.meterLevelLeft.take(), amplitude, 1.0e-3f) << "frame " << frame;
+    }
+
+    EXPECT_LT (lowestLastSample, 0.4f) << "the last sample of a block alone would have read lower";
+}
+
+TEST (PeakMeters, ATakeStartsAFreshPeriodThatKeepsTheLargestOfSeveralBlocks)
+{
+    ProcessorFixture fixture;
+    fixture.set (ParamIDs::wet, 0.0f);
+    fixture.settle (0.5);
+    auto& meter = fixture.processor.meterLevelLeft;
+    meter.take();
+
+    Signal loudThenQuiet (512, 0.1f);
+    loudThenQuiet[100] = -0.8f;
+    fixture.process (loudThenQuiet);
+    fixture.process (Signal (512, 0.2f));
+    EXPECT_EQ (meter.take(), 0.8f) << "two blocks between frames: the louder one";
+    EXPECT_EQ (meter.take(), 0.0f) << "nothing since the last take";
+
+    fixture.process (Signal (512, 0.2f));
+    EXPECT_EQ (meter.peek(), 0.2f);
+}
 }

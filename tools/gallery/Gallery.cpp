@@ -291,11 +291,11 @@ void Sheet::addSliders (std::vector<Cell>& cells)
 
     cells.push_back ({ "level meter, 0.7 with a peak", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            std::atomic<float> level { 0.9f };
+            PeakLevel level;
+            level.raiseTo (0.9f);
             dBMeter meter (processor, level);
             meter.setBounds (0, 0, 30, area.getHeight());
             meter.meter.update();
-            level = 0.0f;
             for (int frame = 0; frame < 20; ++frame)
                 meter.meter.update();
             paintComponent (g, meter, area.withSizeKeepingCentre (30, area.getHeight()));

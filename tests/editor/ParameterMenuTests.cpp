@@ -1,0 +1,178 @@
+#include "EditorFixture.h"
+
+namespace
+{
+using Editor = VantrelDelayAudioProcessorEditor;
+
+/** Counts a parameter's change gestures as a host sees them. */
+struct GestureCounter : public juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& parameterToWatch)
+        : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~GestureCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+
+    juce::AudioProcessorParameter& parameter;
+    int begun = 0, ended = 0;
+};
+
+/** A host that offers its own items for every parameter. */
+struct HostWithMenu : public juce::AudioProcessorEditorHostContext
+{
+    struct Menu : public juce::HostProvidedContextMenu
+    {
+        juce::PopupMenu getEquivalentPopupMenu() const override
+        {
+            juce::PopupMenu menu;
+            menu.addItem ("Show automation", [] {});
+            menu.addItem ("Learn MIDI controller", [] {});
+            return menu;
+        }
+
+        void showNativeMenu (juce::Point<int>) const override {}
+    };
+
+    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter*) const override
+    {
+        return std::make_unique<Menu>();
+    }
+};
+
+juce::StringArray textsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        if (!item.getItem().isSeparator)
+            texts.add (item.getItem().text);
+
+    return texts;
+}
+
+void choose (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        if (item.getItem().text == text && item.getItem().action)
+            item.getItem().action();
+}
+
+class Menus : public PictureTest
+{
+protected:
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
+    juce::String shown (const char* id) { return parameter (id).getText (parameter (id).getValue(), 128); }
+
+    ScopedDataHome dataHome;
+    FreshSettings settings;
+    VantrelDelayAudioProcessor processor;
+    std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
+};
+}
+
+TEST_F (Menus, EverySliderAndKnobHasTheMenuWithTheHostsItemsWhereOffered)
+{
+    auto& controls = editor->mainControls;
+    auto& titleBar = editor->titleBar;
+
+    for (auto* control : std::initializer_list<juce::Component*> { &controls.feedback.slider, &controls.timeDot.slider, &controls.panSlider,
+             &controls.inSlider, &titleBar.pitchShiftSlider, &titleBar.diffQualitySlider })
+        EXPECT_NE (editor->parameterMenu.parameterOf (control), nullptr) << control->getName();
+
+    EXPECT_EQ (editor->parameterMenu.parameterOf (&editor->descriptionLabel), nullptr);
+    EXPECT_EQ (editor->parameterMenu.parameterOf (&controls.feedback.slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
+
+    const juce::StringArray own { "Enter value\xe2\x80\xa6", "Default value" };
+    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controls.feedback, parameter (ParamIDs::feedback), nullptr)), own);
+
+    HostWithMenu host;
+    auto withHost = own;
+    withHost.addArray ({ "Show automation", "Learn MIDI controller" });
+    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controls.feedback, parameter (ParamIDs::feedback), &host)), withHost);
+}
+
+TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
+{
+    auto& feedback = parameter (ParamIDs::feedback);
+    processor.setParamValue (ParamIDs::feedback, 0.9f);
+    GestureCounter gestures (feedback);
+
+    choose (editor->parameterMenu.createMenu (editor->mainControls.feedback, feedback, nullptr), "Default value");
+    EXPECT_EQ (feedback.getValue(), feedback.getDefaultValue());
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+
+    processor.setParamValue (ParamIDs::feedback, 0.9f);
+    auto& slider = editor->mainControls.feedback.slider;
+    const auto ctrlClick = mouseOn (slider, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    slider.mouseDown (ctrlClick);
+    slider.mouseUp (ctrlClick);
+    EXPECT_NEAR (feedback.getValue(), feedback.getDefaultValue(), 1.0e-6f);
+    EXPECT_EQ (gestures.begun, 2);
+    EXPECT_EQ (gestures.ended, 2);
+
+    // A right-click is the menu's: it moves nothing.
+    processor.setParamValue (ParamIDs::feedback, 0.9f);
+    const auto rightClick = mouseOn (slider, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), { 5.0f, 90.0f });
+    slider.mouseDown (rightClick);
+    slider.mouseDrag (rightClick.withNewPosition (juce::Point<float> (5.0f, 0.0f)));
+    slider.mouseUp (rightClick);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
+    EXPECT_EQ (gestures.begun, 2);
+}
+
+TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
+{
+    const struct
+    {
+        const char* id;
+        const char* typed;
+    } accepted[] = {
+        { ParamIDs::timeMs, "350 ms" },
+        { ParamIDs::feedback, "75%" },
+        { ParamIDs::out, "\xe2\x88\x92"
+                         "3 dB" },
+        { ParamIDs::highCut, "1.2k" },
+        { ParamIDs::mode, "Rev Chaos" },
+    };
+
+    auto& menu = editor->parameterMenu;
+
+    for (const auto& [id, typed] : accepted)
+    {
+        auto& p = parameter (id);
+        const auto expected = p.getValueForText (juce::String (juce::CharPointer_UTF8 (typed)).replace (juce::CharPointer_UTF8 ("\xe2\x88\x92"), "-"));
+        GestureCounter gestures (p);
+
+        choose (menu.createMenu (editor->mainControls.feedback, p, nullptr), "Enter value\xe2\x80\xa6");
+        ASSERT_TRUE (menu.textEntry.isVisible()) << typed;
+        EXPECT_EQ (menu.textEntry.getText(), shown (id)) << "it starts from the value shown";
+        menu.textEntry.setText (juce::CharPointer_UTF8 (typed));
+        menu.textEntry.onReturnKey();
+
+        EXPECT_FALSE (menu.textEntry.isVisible());
+        EXPECT_NEAR (p.getValue(), expected, 1.0e-6f) << typed << " gives " << shown (id);
+        EXPECT_EQ (gestures.begun, 1) << typed;
+        EXPECT_EQ (gestures.ended, 1) << typed;
+    }
+
+    EXPECT_EQ (shown (ParamIDs::mode), "Rev Chaos");
+
+    auto& feedback = parameter (ParamIDs::feedback);
+    const auto before = feedback.getValue();
+    menu.showTextEntry (*editor, editor->mainControls.feedback, feedback);
+    menu.textEntry.setText ("loud");
+    menu.textEntry.onReturnKey();
+    EXPECT_EQ (feedback.getValue(), before);
+    EXPECT_EQ (editor->descriptionLabel.getText(), "Not a value for " + feedback.getName (128).quoted() + ": \"loud\".");
+
+    menu.showTextEntry (*editor, editor->mainControls.feedback, feedback);
+    menu.textEntry.setText ("10%");
+    menu.textEntry.onEscapeKey();
+    EXPECT_EQ (feedback.getValue(), before) << "Escape keeps the value";
+}
