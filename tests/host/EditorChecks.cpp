@@ -7,8 +7,10 @@
 #include "HostAudio.h"
 #include "HostCheck.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace
@@ -26,8 +28,10 @@ constexpr int ratioRoundingPixels = 1;
 
 bool isNear (int value, int expected) { return std::abs (value - expected) <= ratioRoundingPixels; }
 
-// Turns of the message loop that let an opened window embed, map and paint the plug-in's view.
-constexpr int settleMilliseconds = 300;
+// A turn of the message loop that lets messages, timers and X events be handled.
+constexpr int turnMilliseconds = 10;
+// Far beyond what a window needs to embed, map and show the plug-in's view, or to store a new size.
+constexpr double windowBoundMilliseconds = 20000.0;
 constexpr int openingRounds = 10;
 constexpr int automationIntervalMilliseconds = 10; // the rate of the industry's validators
 constexpr int automationSteps = 8;                 // values per parameter, across its range
@@ -37,9 +41,26 @@ const auto xPrepared = (ConsoleX11::prepare(), true);
 
 //==============================================================================
 /** Lets messages, timers and X events be handled for a while. */
-void pumpMessages (int milliseconds = settleMilliseconds)
+void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Handles messages, timers and X events until the condition holds, up to a bound; returns whether
+    it held. The caller judges what it last saw. */
+bool pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + windowBoundMilliseconds;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        pumpMessages (turnMilliseconds);
+    }
+
+    return true;
 }
 
 /** Points the plug-in's settings file at a new, empty folder for the life of a check. */
@@ -91,7 +112,7 @@ public:
         editor->setOpaque (true);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        pumpMessages();
+        waitUntilOpen();
     }
 
     ~OpenEditor()
@@ -104,6 +125,20 @@ public:
     }
 
     bool isOpen() const { return editor != nullptr && editor->isOnDesktop() && editor->isShowing(); }
+
+    /** Lets the window embed, map and show the plug-in's view; the caller judges isOpen(). */
+    void waitUntilOpen() const
+    {
+        pumpMessagesUntil ([this]
+            { return isOpen(); });
+    }
+
+    /** Lets the wrapper settle the host's window at about that size; the caller judges the size. */
+    void waitForSize (int width, int height) const
+    {
+        pumpMessagesUntil ([this, width, height]
+            { return isOpen() && isNear (editor->getWidth(), width) && isNear (editor->getHeight(), height); });
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -119,6 +154,9 @@ bool expectOpen (CheckContext& context, const OpenEditor& window, const juce::St
 class AudioThread
 {
 public:
+    // A host's audio thread waits for its device between blocks (a block of 256 at 48 kHz lasts 5.3 ms).
+    static constexpr std::chrono::milliseconds pauseBetweenBlocks { 1 };
+
     explicit AudioThread (juce::AudioPluginInstance& instance)
         : thread ([this, &instance]
             {
@@ -132,6 +170,7 @@ public:
                       processor.process (buffer);
                       finite = finite && HostAudio::isFinite (buffer);
                       ++blocks;
+                      std::this_thread::sleep_for (pauseBetweenBlocks);
                   } })
     {
     }
@@ -163,6 +202,7 @@ void checkOpensAtItsFirstRunSize (CheckContext& context)
         return;
 
     context.expect (context.instance.hasEditor(), "the plug-in says it has an editor");
+    window.waitForSize (firstRunWidth, firstRunHeight);
     const auto width = window.editor->getWidth(), height = window.editor->getHeight();
     context.expect (isNear (width, firstRunWidth) && isNear (height, firstRunHeight), "the host's window is " + sizeText (firstRunWidth, firstRunHeight) + ", got " + sizeText (width, height));
     const auto stored = settings.storedWidth();
@@ -237,7 +277,7 @@ void checkAutomationWhileOpen (CheckContext& context)
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
-    pumpMessages();
+    window.waitUntilOpen();
     audio.stop();
     expectOpen (context, window, "after every parameter was automated");
     context.expect (audio.finite, "the audio stays finite");
@@ -251,7 +291,7 @@ void checkOpensBeforePreparationAndAfterRelease (CheckContext& context)
         OpenEditor window (context.instance);
         expectOpen (context, window, "before the first preparation");
         HostAudio::prepare (context.instance, sampleRate, blockSize);
-        pumpMessages();
+        window.waitUntilOpen();
         expectOpen (context, window, "when the host prepares the plug-in meanwhile");
     }
 
@@ -259,7 +299,7 @@ void checkOpensBeforePreparationAndAfterRelease (CheckContext& context)
     OpenEditor window (context.instance);
     expectOpen (context, window, "after the host released the resources");
     HostAudio::prepare (context.instance, sampleRate, blockSize);
-    pumpMessages();
+    window.waitUntilOpen();
     expectOpen (context, window, "when prepared again");
 }
 
@@ -285,9 +325,14 @@ void checkResizesThroughTheHost (CheckContext& context)
 
         for (const auto& size : sizes)
         {
+            // Every size asked for differs from the one stored before: wait for the new one.
+            const auto storedBefore = settings.storedWidth();
             window.editor->setSize (size.askedWidth, (int) (size.askedWidth / windowRatio));
-            pumpMessages();
-            const auto stored = settings.storedWidth();
+            auto stored = storedBefore;
+            pumpMessagesUntil ([&]
+                {
+                    stored = settings.storedWidth();
+                    return stored != storedBefore && stored >= size.smallestAccepted && stored <= size.largestAccepted; });
             context.expect (stored >= size.smallestAccepted && stored <= size.largestAccepted,
                 juce::String ("resized ") + size.situation + ": the plug-in's view is " + juce::String (size.smallestAccepted) + " to " + juce::String (size.largestAccepted) + " wide, got " + juce::String (stored));
             context.note (juce::String ("resized ") + size.situation + ": the host's window is " + sizeText (window.editor->getWidth(), window.editor->getHeight()) + ", the plug-in's view " + juce::String (stored) + " wide");
@@ -296,6 +341,7 @@ void checkResizesThroughTheHost (CheckContext& context)
 
     OpenEditor reopened (context.instance);
     expectOpen (context, reopened, "reopened after resizing");
+    reopened.waitForSize (1000, 666);
     const auto width = reopened.editor->getWidth(), height = reopened.editor->getHeight();
     context.expect (isNear (width, 1000) && isNear (height, 666), "the window reopens at the stored size 1000 x 666, got " + sizeText (width, height));
 }
@@ -314,14 +360,13 @@ void checkStateRoundTripWhileOpen (CheckContext& context)
 
     // An LV2 plug-in takes host values with a block; the browser marks the preset as modified
     // on its next tick.
-    HostAudio::settle (context.instance, blockSize);
-    pumpMessages();
     juce::MemoryBlock first, second;
-    context.instance.getStateInformation (first);
+    context.expect (HostAudio::settleUntilStateSteady (context.instance, blockSize, first), "the state settles after the changes");
     context.instance.setStateInformation (first.getData(), (int) first.getSize());
-    pumpMessages();
-    HostAudio::settle (context.instance, blockSize);
-    context.instance.getStateInformation (second);
+    HostAudio::settleUntil (context.instance, blockSize, [&]
+        {
+            context.instance.getStateInformation (second);
+            return second == first; });
 
     context.expect (first.getSize() > 0, "the state is not empty");
     context.expect (first == second, "restoring the state while the editor is open and saving again gives the same bytes");
