@@ -80,19 +80,17 @@ bool valuesMatch (const std::vector<float>& actual, const std::vector<float>& ex
     return true;
 }
 
-// A host sends the values a plug-in announced back to it with its next block: the rounds after
-// a change has shown let this echo pass before the next switch.
-constexpr int echoRounds = 3;
-
-/** Settles until the condition holds, then lets the host's echo pass; false when it never holds. */
+/** Settles until the condition holds, then until the plug-in has finished what it hands to its
+    message thread: after a switch or a restore it announces the other side's values to the host,
+    which sends them back with its next block, and an echo still under way when the next switch
+    comes would land on the new side. False when the condition does not hold at the end. */
 bool settleUntil (juce::AudioPluginInstance& instance, const std::function<bool()>& condition)
 {
     if (!HostAudio::settleUntil (instance, blockSize, condition))
         return false;
 
-    for (int echo = 0; echo < echoRounds; ++echo)
-        HostAudio::settle (instance, blockSize);
-
+    juce::MemoryBlock state;
+    HostAudio::settleUntilStateSteady (instance, blockSize, state);
     return condition();
 }
 
