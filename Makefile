@@ -6,8 +6,12 @@ CTEST_PARALLEL ?= 2
 # Warnings in our own sources are errors on the pinned compiler only (cmake/Warnings.cmake), the
 # same for every command, so make test reuses what make demo compiled.
 
-# Lets a second clone of the repository (CI) reuse the compiler cache of this one.
+# Lets a second clone of the repository (CI) and the sanitizer build folder reuse the compiler
+# cache of this one.
 export CCACHE_BASEDIR := $(CURDIR)
+# The framework's core holds its compile time (Time::getCompilationDate, which nothing here uses):
+# without this, ccache would compile it anew in every build folder and clone.
+export CCACHE_SLOPPINESS := time_macros
 
 DEMO_WAV ?= $(CURDIR)/quello-demo.wav
 VST3_DIR ?= $(HOME)/.vst3
