@@ -51,6 +51,10 @@ public:
     /** Sets the colours of both arrows at once. */
     void setArrowColours (juce::Colour normal, juce::Colour pressed);
 
+    /** One tick of the browser's timer: while it is shown, marks the name as modified when the
+        parameters differ from the loaded preset, and unmarks it when they match again. */
+    void timerCallback() override;
+
 private:
     std::unique_ptr<PresetLibrary> library;
 
@@ -80,7 +84,6 @@ public:
     static constexpr float nameWidthShare = 0.79f; // room left for the arrows at the right end of the box
 
 private:
-    void timerCallback() override;
     void presetChosen();
     void report (const juce::String& problem);
     void showPresetsList();

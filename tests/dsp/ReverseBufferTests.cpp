@@ -65,24 +65,47 @@ double meanEchoDelay (ReverseRun run, int positionStep)
 
 TEST (ReverseBuffer, PlaysARampBackwardsWithinFadedSegments)
 {
-    constexpr float delayTime = 4801.0f; // segments of 4800 samples
+    // A delay of D = 4801 samples at 48 kHz: a segment starts every 4801 samples and plays the
+    // 4800 samples before it backwards, fading in and out over min (4800 / 2, 30 ms = 1440) samples.
+    constexpr float delayTime = 4801.0f;
     constexpr int segment = 4801;
+    constexpr int fadeOutStart = 4800 - 1440;
     std::vector<float> ramp (4 * segment);
     for (size_t n = 0; n < ramp.size(); ++n)
         ramp[n] = (float) n * 1.0e-4f;
 
     const auto out = playReversed (ramp, { delayTime, 0.0f });
 
-    const auto fade = 30.0f * samplesPerMs;
-    for (int n = segment; n < 3 * segment; ++n)
+    // The window's gain at samples into the segment, worked out by hand.
+    const struct
     {
-        const auto start = (n / segment) * segment;
-        const auto counter = (float) (n - start);
-        const auto length = delayTime - 1.0f;
-        const auto gain = counter <= fade ? counter / fade : (counter < length - fade ? 1.0f : 1.0f - (counter - (length - fade)) / fade);
+        int counter;
+        float gain;
+    } window[] = {
+        { 0, 0.0f },
+        { 360, 0.25f },
+        { 720, 0.5f },
+        { 1440, 1.0f },
+        { 2400, 1.0f },
+        { 3359, 1.0f },
+        { 3360, 1.0f },
+        { 4080, 0.5f },
+        { 4440, 0.25f },
+        { 4800, 0.0f },
+    };
+
+    for (const auto start : { segment, 2 * segment })
+    {
         // Each segment starts from the sample recorded just before it and walks backwards.
-        const auto expected = gain * ramp[(size_t) (start - 1 - (n - start))];
-        ASSERT_NEAR (out[(size_t) n], expected, 1.0e-5f) << "sample " << n;
+        const auto recorded = [&] (int counter)
+        { return ramp[(size_t) (start - 1 - counter)]; };
+
+        for (const auto& row : window)
+            EXPECT_NEAR (out[(size_t) (start + row.counter)], row.gain * recorded (row.counter), 1.0e-5f) << "segment at " << start << ", sample " << row.counter;
+
+        // Between the fades the ramp plays back unchanged.
+        for (int counter = 1440; counter <= fadeOutStart; ++counter)
+            ASSERT_FLOAT_EQ (out[(size_t) (start + counter)], recorded (counter)) << "segment at " << start << ", sample " << counter;
     }
 }
 

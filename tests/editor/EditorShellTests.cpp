@@ -54,13 +54,15 @@ std::vector<std::pair<const char*, juce::Rectangle<int>>> placedChildren (const 
 //==============================================================================
 TEST_F (EditorShell, LayoutFollowsBothTablesOfTheWindow)
 {
+    // The help line's font is its height over 2.2: 48 / 2.2 and 83 / 2.2, worked out by hand.
     const struct
     {
         int width, height;
+        float helpLineFontHeight;
         std::vector<Bounds> table;
     } sizes[] = {
-        { 880, 586, { { "topBar", { 0, 15, 880, 42 } }, { "titleBar", { 14, 72, 852, 90 } }, { "mainControls", { 22, 160, 836, 302 } }, { "modeSelectBar", { 0, 484, 880, 42 } }, { "descriptionLabel", { 16, 532, 732, 48 } }, { "lockButton", { 776, 544, 58, 24 } }, { "resetButton", { 839, 544, 24, 24 } }, { "settingsPanel", { 0, 0, 880, 586 } } } },
-        { 1500, 1000, { { "topBar", { 0, 26, 1500, 71 } }, { "titleBar", { 25, 123, 1450, 152 } }, { "mainControls", { 38, 273, 1424, 514 } }, { "modeSelectBar", { 0, 825, 1500, 72 } }, { "descriptionLabel", { 27, 907, 1246, 83 } }, { "lockButton", { 1320, 928, 100, 41 } }, { "resetButton", { 1429, 928, 41, 41 } }, { "settingsPanel", { 0, 0, 1500, 1000 } } } },
+        { 880, 586, 21.8182f, { { "topBar", { 0, 15, 880, 42 } }, { "titleBar", { 14, 72, 852, 90 } }, { "mainControls", { 22, 160, 836, 302 } }, { "modeSelectBar", { 0, 484, 880, 42 } }, { "descriptionLabel", { 16, 532, 732, 48 } }, { "lockButton", { 776, 544, 58, 24 } }, { "resetButton", { 839, 544, 24, 24 } }, { "settingsPanel", { 0, 0, 880, 586 } } } },
+        { 1500, 1000, 37.7273f, { { "topBar", { 0, 26, 1500, 71 } }, { "titleBar", { 25, 123, 1450, 152 } }, { "mainControls", { 38, 273, 1424, 514 } }, { "modeSelectBar", { 0, 825, 1500, 72 } }, { "descriptionLabel", { 27, 907, 1246, 83 } }, { "lockButton", { 1320, 928, 100, 41 } }, { "resetButton", { 1429, 928, 41, 41 } }, { "settingsPanel", { 0, 0, 1500, 1000 } } } },
     };
 
     for (const auto& size : sizes)
@@ -75,7 +77,7 @@ TEST_F (EditorShell, LayoutFollowsBothTablesOfTheWindow)
         }
 
         EXPECT_EQ (processor.editorWidth.load(), size.width);
-        EXPECT_FLOAT_EQ (editor->descriptionLabel.getFont().getHeight(), (float) editor->descriptionLabel.getHeight() / 2.2f);
+        EXPECT_NEAR (editor->descriptionLabel.getFont().getHeight(), size.helpLineFontHeight, 1.0e-4f) << size.width << " wide";
     }
 }
 

@@ -1,5 +1,8 @@
 #include "PictureTest.h"
 
+#include "PluginProcessor.h"
+#include "ScopedDataHome.h"
+#include "editor/SettingsPanel.h"
 #include "gui/CVLogo.h"
 #include "gui/CustomThemeMenu.h"
 
@@ -33,11 +36,13 @@ TEST (LogoLayout, LinksAndArtworkScaleWithTheLogo)
 
 TEST (CustomThemeMenuLayout, RowsFillThePanelBetweenTheSettingsPanelsMargins)
 {
-    const auto file = juce::File::createTempFile (".preferences");
-    CV::PreferencesManager preferences (file);
-    CV::CustomThemeMenu menu (40.0f, 70.0f, 10.0f, 6.4f, preferences, {}, true);
-    menu.rowSpacingDivisor = 2.0f;
-    menu.setBounds (0, 0, 880, 586);
+    // The menu as the product builds it: inside the settings panel, which lays it out.
+    ScopedDataHome dataHome;
+    CV::PreferencesManager preferences (dataHome.folder.getChildFile ("Quello.preferences"));
+    VantrelDelayAudioProcessor processor;
+    SettingsPanel panel (processor, preferences, {});
+    panel.setBounds (0, 0, 880, 586);
+    const auto& menu = panel.customThemeMenu;
 
     // Panel (275, 130, 330, 326): margins 33 and 50, rows of 56, each editor the middle half.
     const juce::Rectangle<int> expected[] = { { 308, 194, 264, 28 }, { 308, 250, 264, 28 }, { 308, 306, 264, 28 }, { 308, 362, 264, 28 } };
@@ -46,7 +51,7 @@ TEST (CustomThemeMenuLayout, RowsFillThePanelBetweenTheSettingsPanelsMargins)
     for (size_t i = 0; i < std::size (editors); ++i)
         EXPECT_EQ (editors[i]->getBounds(), expected[i]) << editors[i]->name;
 
-    EXPECT_FLOAT_EQ (menu.cornerSize, 586.0f / 40.0f);
-    EXPECT_FLOAT_EQ (menu.outlineThickness, 586.0f / 70.0f);
-    file.deleteFile();
+    // A fortieth and a seventieth of the window's 586 pixels, worked out by hand.
+    EXPECT_FLOAT_EQ (menu.cornerSize, 14.65f);
+    EXPECT_NEAR (menu.outlineThickness, 8.3714f, 1.0e-4f);
 }

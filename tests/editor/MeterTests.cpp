@@ -14,10 +14,12 @@ struct RateCase
     float fallAcceleration;
 };
 
+// The table of the meter's values at each refresh rate, worked out by hand: at 144 Hz the step
+// is 1/240 = 0.0041667 and the factor 1.2 ^ (5 / 12) = exp (5 / 12 x ln 1.2) = 1.0789273.
 const RateCase rates[] = {
     { 30.0, 0.02f, 30, 0.002f, 1.44f },
     { 60.0, 0.01f, 60, 0.001f, 1.2f },
-    { 144.0, 1.0f / 240.0f, 144, 1.0f / 2400.0f, (float) std::pow (1.2, 5.0 / 12.0) },
+    { 144.0, 0.0041667f, 144, 0.00041667f, 1.0789273f },
 };
 
 struct MeterAtRate
@@ -48,10 +50,28 @@ TEST (MeterBallistics, SpeedsPerFrameFollowTheRefreshRate)
         SCOPED_TRACE (juce::String (rate.framesPerSecond) + " Hz");
         MeterAtRate m (rate.framesPerSecond);
 
-        EXPECT_FLOAT_EQ (m.meter.release.current, rate.release);
+        EXPECT_NEAR (m.meter.release.current, rate.release, 1e-7f);
         EXPECT_EQ ((int) m.meter.holdFrames.current, rate.holdFrames);
-        EXPECT_FLOAT_EQ (m.meter.initialFallSpeed.current, rate.initialFallSpeed);
-        EXPECT_NEAR (m.meter.fallAcceleration.current, rate.fallAcceleration, 1e-5f);
+        EXPECT_NEAR (m.meter.initialFallSpeed.current, rate.initialFallSpeed, 1e-8f);
+        EXPECT_NEAR (m.meter.fallAcceleration.current, rate.fallAcceleration, 1e-6f);
+    }
+}
+
+TEST (MeterBallistics, OneSecondOfFramesMovesAsMuchAtEveryRate)
+{
+    // In one second the bar falls 0.6 of full scale, the line holds, and the fall speed of the
+    // line grows by 1.2 ^ 60, whatever the number of frames the second is cut into.
+    const auto growthPerSecond = std::pow (1.2, 60.0);
+
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (juce::String (rate.framesPerSecond) + " Hz");
+        const MeterAtRate m (rate.framesPerSecond);
+
+        EXPECT_NEAR (m.meter.release.current * rate.framesPerSecond, 0.6, 1e-5);
+        EXPECT_NEAR (m.meter.initialFallSpeed.current * rate.framesPerSecond, 0.06, 1e-6);
+        EXPECT_EQ ((int) m.meter.holdFrames.current, (int) rate.framesPerSecond);
+        EXPECT_NEAR (std::pow ((double) m.meter.fallAcceleration.current, rate.framesPerSecond) / growthPerSecond, 1.0, 1e-3);
     }
 }
 

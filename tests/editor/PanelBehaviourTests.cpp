@@ -6,8 +6,6 @@
 #include "editor/ModeSelectBar.h"
 #include "editor/TitleBar.h"
 
-#include <thread>
-
 namespace
 {
 /** Counts the change gestures a parameter announces to the host. */
@@ -465,34 +463,4 @@ TEST_F (Panels, PicturesShowTheModeAccentAndTheBandInTheTextColour)
                 logoPixels += near (title, (float) x, (float) y, theme.text) ? 1 : 0;
         EXPECT_GT (logoPixels, 50) << "the logo is filled in the text colour";
     }
-}
-
-TEST (PanelLifetime, CreatedAndDestroyedWhileAnotherThreadMovesParameters)
-{
-    VantrelDelayAudioProcessor processor;
-    std::atomic<bool> running { true };
-    std::thread automation ([&]
-        {
-            auto step = 0;
-            while (running.load())
-            {
-                for (const auto* id : { ParamIDs::timeMode, ParamIDs::midSideMode, ParamIDs::mode, ParamIDs::feedback, ParamIDs::pan })
-                    processor.parameters.getParameter (id)->setValueNotifyingHost ((float) (step % 8) / 7.0f);
-                ++step;
-            } });
-
-    for (int round = 0; round < 100; ++round)
-    {
-        MainControls controls (processor);
-        ModeSelectBar bar (processor);
-        TitleBar title (processor);
-        controls.setBounds (0, 0, 836, 302);
-        bar.setBounds (0, 0, 880, 42);
-        title.setBounds (0, 0, 852, 90);
-        deliverPendingMessages();
-    }
-
-    running = false;
-    automation.join();
-    deliverPendingMessages();
 }

@@ -182,9 +182,7 @@ TEST_F (Browser, TheModifiedMarkFollowsTheParametersWithinATimerTick)
 
     // Within the tolerance the preset still counts as loaded.
     processor.setParamValue (ParamIDs::feedback, 0.2005f);
-    deliverMessagesUntil ([]
-        { return false; },
-        250);
+    browser.timerCallback();
     EXPECT_EQ (browser.getShownName(), "Deep");
 }
 
@@ -198,9 +196,7 @@ TEST_F (Browser, AnOldFileIsConvertedAndDoesNotCountAsModified)
     {
         choose (number);
         EXPECT_FLOAT_EQ (value (ParamIDs::timeMode), mode) << name;
-        deliverMessagesUntil ([]
-            { return false; },
-            250);
+        browser.timerCallback();
         EXPECT_EQ (browser.getShownName(), name) << "the watch reads the old switches too";
     }
 }

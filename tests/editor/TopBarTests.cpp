@@ -171,9 +171,7 @@ TEST_F (Bar, RandomizeMarksTheShownPresetAsModifiedButNotTheHiddenSidesPreset)
     EXPECT_FALSE (processor.resetRequest.load()) << "randomising flushes no echoes";
 
     // Side B keeps its own values in its record: its name gets no mark while it is hidden.
-    deliverMessagesUntil ([]
-        { return false; },
-        250);
+    topBar->presetSelectorB.timerCallback();
     EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (Side::b).name, "-init-");
     EXPECT_EQ (topBar->presetSelectorB.getShownName(), "-init-");
 }

@@ -237,8 +237,11 @@ void checkSpreadTextFollowsPiPo (CheckContext& context)
     HostAudio::prepare (context.instance, sampleRate, blockSize);
     const auto before = spread->getText (quarter, maximumTextLength);
     pipo->setValue (1.0f);
-    HostAudio::settle (context.instance, blockSize);
-    const auto after = spread->getText (quarter, maximumTextLength);
+    auto after = spread->getText (quarter, maximumTextLength);
+    HostAudio::settleUntil (context.instance, blockSize, [&]
+        {
+            after = spread->getText (quarter, maximumTextLength);
+            return after == "-50%"; });
 
     context.expect (before == "-5 ms", "\"Spread\" at a quarter shows -5 ms with PiPo off, got \"" + before + "\"");
     context.expect (after == "-50%", "\"Spread\" at a quarter shows -50% with PiPo on, got \"" + after + "\"");
@@ -271,16 +274,15 @@ void checkStateRoundTrip (CheckContext& context)
         return;
 
     typeValue (context, *side, findExpectation ("Split Testing Side"));
-    HostAudio::settle (context.instance, blockSize);
+    juce::MemoryBlock state;
+    context.expect (HostAudio::settleUntilStateSteady (context.instance, blockSize, state), "the side switch settles");
 
     for (const auto& expected : parameterExpectations)
         if (auto* parameter = HostAudio::findParameter (context.instance, expected.name); parameter != nullptr && parameter != side)
             typeValue (context, *parameter, expected);
 
-    HostAudio::settle (context.instance, blockSize);
+    context.expect (HostAudio::settleUntilStateSteady (context.instance, blockSize, state), "the typed values settle");
     const auto storedValues = getValues (context.instance);
-    juce::MemoryBlock state;
-    context.instance.getStateInformation (state);
     context.expect (state.getSize() > 0, "a non-empty state");
 
     auto second = context.plugin.createInstance();
@@ -293,26 +295,19 @@ void checkStateRoundTrip (CheckContext& context)
 
     // The host learns the restored values through its message loop, which a loaded machine may
     // reach late: wait for them, up to a bound, before judging.
-    static constexpr int maximumSettles = 500;
-    const auto allRestored = [&storedValues] (const std::vector<float>& values)
-    {
-        if (values.size() != storedValues.size())
-            return false;
+    auto restoredValues = getValues (*second);
+    HostAudio::settleUntil (*second, blockSize, [&]
+        {
+            restoredValues = getValues (*second);
 
-        for (size_t i = 0; i < values.size(); ++i)
-            if (std::abs (values[i] - storedValues[i]) > normalisedTolerance)
+            if (restoredValues.size() != storedValues.size())
                 return false;
 
-        return true;
-    };
+            for (size_t i = 0; i < restoredValues.size(); ++i)
+                if (std::abs (restoredValues[i] - storedValues[i]) > normalisedTolerance)
+                    return false;
 
-    auto restoredValues = getValues (*second);
-
-    for (int attempt = 0; attempt < maximumSettles && !allRestored (restoredValues); ++attempt)
-    {
-        HostAudio::settle (*second, blockSize);
-        restoredValues = getValues (*second);
-    }
+            return true; });
 
     const auto parameters = HostAudio::getPluginParameters (*second);
 

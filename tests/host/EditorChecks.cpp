@@ -7,8 +7,10 @@
 #include "HostAudio.h"
 #include "HostCheck.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace
@@ -34,11 +36,10 @@ int shownWidthFor (const CheckContext& context, int width)
     return context.plugin.isLv2() ? width : (int) (heightFor (width) * windowRatio);
 }
 
-// How long a check waits for the plug-in to save its settings (it saves at most twice a second).
-constexpr double settingsSaveTimeoutMilliseconds = 3000.0;
-
-// Turns of the message loop that let an opened window embed, map and paint the plug-in's view.
-constexpr int settleMilliseconds = 300;
+// A turn of the message loop that lets messages, timers and X events be handled.
+constexpr int turnMilliseconds = 10;
+// Far beyond what a window needs to embed, map and show the plug-in's view, or to store a new size.
+constexpr double windowBoundMilliseconds = 20000.0;
 constexpr int openingRounds = 10;
 constexpr int automationIntervalMilliseconds = 10; // the rate of the industry's validators
 constexpr int automationSteps = 8;                 // values per parameter, across its range
@@ -48,9 +49,26 @@ const auto xPrepared = (ConsoleX11::prepare(), true);
 
 //==============================================================================
 /** Lets messages, timers and X events be handled for a while. */
-void pumpMessages (int milliseconds = settleMilliseconds)
+void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Handles messages, timers and X events until the condition holds, up to a bound; returns whether
+    it held. The caller judges what it last saw. */
+bool pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + windowBoundMilliseconds;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        pumpMessages (turnMilliseconds);
+    }
+
+    return true;
 }
 
 /** Points the plug-in's settings file at a new, empty folder for the life of a check. */
@@ -73,15 +91,11 @@ public:
         the stored width then, or at the end of the wait. */
     int waitForStoredWidth (int smallest, int largest) const
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + settingsSaveTimeoutMilliseconds;
         auto stored = storedWidth();
-
-        while ((stored < smallest || stored > largest) && juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            stored = storedWidth();
-        }
-
+        pumpMessagesUntil ([&]
+            {
+                stored = storedWidth();
+                return stored >= smallest && stored <= largest; });
         return stored;
     }
 
@@ -118,7 +132,7 @@ public:
         editor->setOpaque (true);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        pumpMessages();
+        waitUntilOpen();
     }
 
     ~OpenEditor()
@@ -131,6 +145,20 @@ public:
     }
 
     bool isOpen() const { return editor != nullptr && editor->isOnDesktop() && editor->isShowing(); }
+
+    /** Lets the window embed, map and show the plug-in's view; the caller judges isOpen(). */
+    void waitUntilOpen() const
+    {
+        pumpMessagesUntil ([this]
+            { return isOpen(); });
+    }
+
+    /** Lets the wrapper settle the host's window at that size; the caller judges the size. */
+    void waitForSize (int width, int height) const
+    {
+        pumpMessagesUntil ([this, width, height]
+            { return isOpen() && editor->getWidth() == width && editor->getHeight() == height; });
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -146,6 +174,9 @@ bool expectOpen (CheckContext& context, const OpenEditor& window, const juce::St
 class AudioThread
 {
 public:
+    // A host's audio thread waits for its device between blocks (a block of 256 at 48 kHz lasts 5.3 ms).
+    static constexpr std::chrono::milliseconds pauseBetweenBlocks { 1 };
+
     explicit AudioThread (juce::AudioPluginInstance& instance)
         : thread ([this, &instance]
             {
@@ -159,6 +190,7 @@ public:
                       processor.process (buffer);
                       finite = finite && HostAudio::isFinite (buffer);
                       ++blocks;
+                      std::this_thread::sleep_for (pauseBetweenBlocks);
                   } })
     {
     }
@@ -190,8 +222,9 @@ void checkOpensAtItsFirstRunSize (CheckContext& context)
         return;
 
     context.expect (context.instance.hasEditor(), "the plug-in says it has an editor");
-    const auto width = window.editor->getWidth(), height = window.editor->getHeight();
     const auto expectedWidth = shownWidthFor (context, firstRunWidth);
+    window.waitForSize (expectedWidth, firstRunHeight);
+    const auto width = window.editor->getWidth(), height = window.editor->getHeight();
     context.expect (width == expectedWidth && height == firstRunHeight, "the host's window is " + sizeText (expectedWidth, firstRunHeight) + ", got " + sizeText (width, height));
     const auto stored = settings.storedWidth();
     context.expect (stored == 0 || stored == expectedWidth, "the plug-in stores no other width than " + juce::String (expectedWidth) + ", got " + juce::String (stored));
@@ -265,7 +298,7 @@ void checkAutomationWhileOpen (CheckContext& context)
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
-    pumpMessages();
+    window.waitUntilOpen();
     audio.stop();
     expectOpen (context, window, "after every parameter was automated");
     context.expect (audio.finite, "the audio stays finite");
@@ -279,7 +312,7 @@ void checkOpensBeforePreparationAndAfterRelease (CheckContext& context)
         OpenEditor window (context.instance);
         expectOpen (context, window, "before the first preparation");
         HostAudio::prepare (context.instance, sampleRate, blockSize);
-        pumpMessages();
+        window.waitUntilOpen();
         expectOpen (context, window, "when the host prepares the plug-in meanwhile");
     }
 
@@ -287,7 +320,7 @@ void checkOpensBeforePreparationAndAfterRelease (CheckContext& context)
     OpenEditor window (context.instance);
     expectOpen (context, window, "after the host released the resources");
     HostAudio::prepare (context.instance, sampleRate, blockSize);
-    pumpMessages();
+    window.waitUntilOpen();
     expectOpen (context, window, "when prepared again");
 }
 
@@ -314,7 +347,7 @@ void checkResizesThroughTheHost (CheckContext& context)
         for (const auto& size : sizes)
         {
             window.editor->setSize (size.askedWidth, heightFor (size.askedWidth));
-            pumpMessages();
+            pumpMessages (turnMilliseconds);
             const auto stored = settings.waitForStoredWidth (size.smallestAccepted, size.largestAccepted);
             context.expect (stored >= size.smallestAccepted && stored <= size.largestAccepted,
                 juce::String ("resized ") + size.situation + ": the plug-in's view is " + juce::String (size.smallestAccepted) + " to " + juce::String (size.largestAccepted) + " wide, got " + juce::String (stored));
@@ -324,8 +357,9 @@ void checkResizesThroughTheHost (CheckContext& context)
 
     OpenEditor reopened (context.instance);
     expectOpen (context, reopened, "reopened after resizing");
-    const auto width = reopened.editor->getWidth(), height = reopened.editor->getHeight();
     const auto expectedWidth = shownWidthFor (context, 1000);
+    reopened.waitForSize (expectedWidth, heightFor (1000));
+    const auto width = reopened.editor->getWidth(), height = reopened.editor->getHeight();
     context.expect (width == expectedWidth && height == heightFor (1000), "the window reopens at the stored size " + sizeText (expectedWidth, heightFor (1000)) + ", got " + sizeText (width, height));
 }
 
@@ -345,7 +379,7 @@ void checkFollowsTheHostsDisplayScale (CheckContext& context)
     for (const auto scale : { 1.5f, 2.0f, 1.0f })
     {
         window.editor->setScaleFactor (scale);
-        pumpMessages();
+        pumpMessages (turnMilliseconds);
         const auto shown = window.editor->getBounds();
         const auto widthFits = shown.getWidth() >= juce::roundToInt ((float) narrowest * scale) - 1 && shown.getWidth() <= juce::roundToInt ((float) firstRunWidth * scale) + 1;
         const auto heightFits = std::abs (shown.getHeight() - juce::roundToInt ((float) firstRunHeight * scale)) <= 1;
@@ -371,14 +405,13 @@ void checkStateRoundTripWhileOpen (CheckContext& context)
 
     // An LV2 plug-in takes host values with a block; the browser marks the preset as modified
     // on its next tick.
-    HostAudio::settle (context.instance, blockSize);
-    pumpMessages();
     juce::MemoryBlock first, second;
-    context.instance.getStateInformation (first);
+    context.expect (HostAudio::settleUntilStateSteady (context.instance, blockSize, first), "the state settles after the changes");
     context.instance.setStateInformation (first.getData(), (int) first.getSize());
-    pumpMessages();
-    HostAudio::settle (context.instance, blockSize);
-    context.instance.getStateInformation (second);
+    HostAudio::settleUntil (context.instance, blockSize, [&]
+        {
+            context.instance.getStateInformation (second);
+            return second == first; });
 
     context.expect (first.getSize() > 0, "the state is not empty");
     context.expect (first == second, "restoring the state while the editor is open and saving again gives the same bytes");

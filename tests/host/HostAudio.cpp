@@ -50,6 +50,16 @@ void prepare (juce::AudioPluginInstance& instance, double sampleRate, int maximu
     }
 }
 
+namespace
+{
+// Far beyond what a settled plug-in needs (a few turns), so that only a fault reaches it.
+constexpr double settleBoundMilliseconds = 20000.0;
+
+// The plug-in polls for pending side switches and announcements every 50 ms: a state unchanged
+// for several polls has nothing left to change.
+constexpr double steadyStateMilliseconds = 250.0;
+}
+
 void settle (juce::AudioPluginInstance& instance, int blockSize)
 {
     // Long enough for the message loop to deliver what the last block reported.
@@ -59,6 +69,41 @@ void settle (juce::AudioPluginInstance& instance, int blockSize)
     silence.clear();
     BlockProcessor (instance).process (silence);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (dispatchMilliseconds);
+}
+
+bool settleUntil (juce::AudioPluginInstance& instance, int blockSize, const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + settleBoundMilliseconds;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        settle (instance, blockSize);
+    }
+
+    return true;
+}
+
+bool settleUntilStateSteady (juce::AudioPluginInstance& instance, int blockSize, juce::MemoryBlock& state)
+{
+    instance.getStateInformation (state);
+    auto unchangedSince = juce::Time::getMillisecondCounterHiRes();
+
+    return settleUntil (instance, blockSize, [&]
+        {
+            juce::MemoryBlock now;
+            instance.getStateInformation (now);
+            const auto time = juce::Time::getMillisecondCounterHiRes();
+
+            if (now != state)
+            {
+                state = now;
+                unchangedSince = time;
+            }
+
+            return time - unchangedSince >= steadyStateMilliseconds; });
 }
 
 void fillWithTestSignal (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)

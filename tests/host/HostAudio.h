@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 /** Small host-side helpers shared by the checks: parameters as a host lists them, preparing,
@@ -20,9 +21,20 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 /** Stereo in, stereo out, then prepareToPlay, as a host does before its first block. */
 void prepare (juce::AudioPluginInstance& instance, double sampleRate, int maximumBlockSize);
 
-/** Lets the host-side parameter values catch up with the plug-in: a hosted LV2 reports them only
-    after another block and a turn of the message loop. Message thread only. */
+/** One turn of a host: a block of silence, then the message loop for a moment. A hosted LV2
+    reports the plug-in's values to the host only after another block and such a turn. Message
+    thread only. */
 void settle (juce::AudioPluginInstance& instance, int blockSize);
+
+/** Settles until the condition holds, up to a bound in time (a loaded machine reaches its message
+    loop late). Returns whether the condition held; the caller judges what it last saw. */
+bool settleUntil (juce::AudioPluginInstance& instance, int blockSize, const std::function<bool()>& condition);
+
+/** Settles until what the plug-in hands to its message thread (a side switch, the announcement of
+    the other side's values to the host, the host's echo of them) is done: until a saved state no
+    longer changes over a stretch of turns longer than the plug-in's polling. Returns whether it
+    became steady within the bound; state receives the last one saved. */
+bool settleUntilStateSteady (juce::AudioPluginInstance& instance, int blockSize, juce::MemoryBlock& state);
 
 /** Fills the buffer with noise plus a sine, peak at most amplitude. */
 void fillWithTestSignal (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude);

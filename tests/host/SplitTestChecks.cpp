@@ -14,10 +14,6 @@ constexpr int blockSize = 256;
 // Values pass through float and text conversions in the wrappers (LV2 exchanges units).
 constexpr float valueTolerance = 1.0e-4f;
 
-// Host-side values follow a switch only after the plug-in's message thread has announced them:
-// a few turns of blocks and message loop, far fewer than this.
-constexpr int maximumSettleRounds = 100;
-
 const juce::String sideName ("Split Testing Side");
 const juce::String bypassName ("Bypass All");
 
@@ -57,17 +53,21 @@ std::vector<float> getSideValues (juce::AudioPluginInstance& instance)
 
 /** Gives the side parameters values far from their defaults, at the ends of their ranges (the
     only values on every parameter's grid, so the plug-in holds exactly what the host set). The
-    two patterns differ in every other parameter. */
-void setSideValues (juce::AudioPluginInstance& instance, int pattern)
+    two patterns differ in every other parameter. Returns the values set, in the host's order. */
+std::vector<float> setSideValues (juce::AudioPluginInstance& instance, int pattern)
 {
+    std::vector<float> values;
     int index = 0;
 
     for (auto* parameter : getSideParameters (instance))
     {
         const bool atTop = parameter->getDefaultValue() < 0.5f;
         const bool flipped = pattern == 2 && index++ % 2 == 0;
-        parameter->setValue (atTop != flipped ? 1.0f : 0.0f);
+        values.push_back (atTop != flipped ? 1.0f : 0.0f);
+        parameter->setValue (values.back());
     }
+
+    return values;
 }
 
 bool valuesMatch (const std::vector<float>& actual, const std::vector<float>& expected)
@@ -82,27 +82,18 @@ bool valuesMatch (const std::vector<float>& actual, const std::vector<float>& ex
     return true;
 }
 
-// A host sends the values a plug-in announced back to it with its next block: the rounds after
-// a change has shown let this echo pass before the next switch.
-constexpr int echoRounds = 3;
-
-/** Settles until the condition holds, then lets the host's echo pass; false when it never holds. */
+/** Settles until the condition holds, then until the plug-in has finished what it hands to its
+    message thread: after a switch or a restore it announces the other side's values to the host,
+    which sends them back with its next block, and an echo still under way when the next switch
+    comes would land on the new side. False when the condition does not hold at the end. */
 bool settleUntil (juce::AudioPluginInstance& instance, const std::function<bool()>& condition)
 {
-    for (int round = 0; round < maximumSettleRounds; ++round)
-    {
-        HostAudio::settle (instance, blockSize);
+    if (!HostAudio::settleUntil (instance, blockSize, condition))
+        return false;
 
-        if (condition())
-        {
-            for (int echo = 0; echo < echoRounds; ++echo)
-                HostAudio::settle (instance, blockSize);
-
-            return condition();
-        }
-    }
-
-    return false;
+    juce::MemoryBlock state;
+    HostAudio::settleUntilStateSteady (instance, blockSize, state);
+    return condition();
 }
 
 /** The first difference, for the failure message. */
@@ -148,6 +139,15 @@ std::vector<float> getDefaults (juce::AudioPluginInstance& instance)
         { return p.getDefaultValue(); });
 }
 
+/** Settles until the host shows the expected side values; a failure tells the first difference
+    it last saw. */
+bool expectHostShows (CheckContext& context, juce::AudioPluginInstance& instance, const std::vector<float>& expected, const juce::String& situation)
+{
+    const auto shown = settleUntil (instance, [&]
+        { return valuesMatch (getSideValues (instance), expected); });
+    return context.expect (shown, situation + ": " + describeDifference (instance, expected));
+}
+
 /** A switch made through the host's own parameter interface: afterwards the host shows the
     values of the side it switched to, and back again. */
 void checkSideSwitchReachesTheHost (CheckContext& context)
@@ -155,9 +155,10 @@ void checkSideSwitchReachesTheHost (CheckContext& context)
     auto& instance = context.instance;
     HostAudio::prepare (instance, sampleRate, blockSize);
     const auto window = openEditorWhereNeeded (context, instance);
-    setSideValues (instance, 1);
-    HostAudio::settle (instance, blockSize);
-    const auto sideA = getSideValues (instance);
+    const auto sideA = setSideValues (instance, 1);
+
+    if (!expectHostShows (context, instance, sideA, "the host shows the values it set on A"))
+        return;
 
     // Side B has never been live: it starts from the record defaults, the parameters' defaults.
     const auto defaults = getDefaults (instance);
@@ -165,18 +166,10 @@ void checkSideSwitchReachesTheHost (CheckContext& context)
     if (!selectSide (context, instance, 1.0f))
         return;
 
-    context.expect (settleUntil (instance, [&]
-                        { return valuesMatch (getSideValues (instance), defaults); }),
-        "after switching to B the host shows B's values: " + describeDifference (instance, defaults));
+    expectHostShows (context, instance, defaults, "after switching to B the host shows B's values");
 
     selectSide (context, instance, 0.0f);
-    for (int r = 0; r < 4; ++r)
-    {
-        HostAudio::settle (instance, blockSize);
-    }
-    context.expect (settleUntil (instance, [&]
-                        { return valuesMatch (getSideValues (instance), sideA); }),
-        "after switching back to A the host shows A's values: " + describeDifference (instance, sideA));
+    expectHostShows (context, instance, sideA, "after switching back to A the host shows A's values");
     instance.releaseResources();
 }
 
@@ -186,18 +179,20 @@ void checkBothSidesSurviveTheState (CheckContext& context)
     auto& instance = context.instance;
     HostAudio::prepare (instance, sampleRate, blockSize);
     const auto window = openEditorWhereNeeded (context, instance);
-    setSideValues (instance, 1);
-    HostAudio::settle (instance, blockSize);
-    const auto sideA = getSideValues (instance);
+    const auto sideA = setSideValues (instance, 1);
+
+    if (!expectHostShows (context, instance, sideA, "the host shows the values it set on A"))
+        return;
 
     if (!selectSide (context, instance, 1.0f))
         return;
 
-    settleUntil (instance, [&]
-        { return valuesMatch (getSideValues (instance), getDefaults (instance)); });
-    setSideValues (instance, 2);
-    HostAudio::settle (instance, blockSize);
-    const auto sideB = getSideValues (instance);
+    const auto defaults = getDefaults (instance);
+    expectHostShows (context, instance, defaults, "after switching to B the host shows B's values");
+    const auto sideB = setSideValues (instance, 2);
+
+    if (!expectHostShows (context, instance, sideB, "the host shows the values it set on B"))
+        return;
 
     juce::MemoryBlock state;
     instance.getStateInformation (state);
@@ -210,14 +205,10 @@ void checkBothSidesSurviveTheState (CheckContext& context)
     HostAudio::prepare (*second, sampleRate, blockSize);
     const auto secondWindow = openEditorWhereNeeded (context, *second);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    context.expect (settleUntil (*second, [&]
-                        { return valuesMatch (getSideValues (*second), sideB); }),
-        "the restored instance shows side B live: " + describeDifference (*second, sideB));
+    expectHostShows (context, *second, sideB, "the restored instance shows side B live");
 
     selectSide (context, *second, 0.0f);
-    context.expect (settleUntil (*second, [&]
-                        { return valuesMatch (getSideValues (*second), sideA); }),
-        "switching the restored instance to A gives A's stored values: " + describeDifference (*second, sideA));
+    expectHostShows (context, *second, sideA, "switching the restored instance to A gives A's stored values");
 
     second->releaseResources();
     instance.releaseResources();

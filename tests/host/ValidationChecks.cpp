@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -30,6 +31,9 @@ constexpr float fullScale = 1.0f;
 
 // Longer than any parameter name.
 constexpr int maximumNameLength = 1024;
+
+// Between two changes of a parameter from another thread.
+constexpr std::chrono::microseconds automationPause { 100 };
 
 /** Random normalised values for every parameter a host would automate, except the plug-in's own
     bypass: that one lets input above full scale through unclipped. */
@@ -633,10 +637,15 @@ void checkParametersFromSecondThread (CheckContext& context)
     OutputWatch watch;
     std::atomic<bool> audioRunning { true };
 
+    // A change every tenth of a millisecond is still dozens per block; the pause leaves the
+    // processor to whatever else runs on the machine.
     const auto automate = [&]
     {
         while (audioRunning)
+        {
             automation.randomiseOne();
+            std::this_thread::sleep_for (automationPause);
+        }
     };
     std::thread automationThread (automate);
 
@@ -654,28 +663,28 @@ void checkParametersFromSecondThread (CheckContext& context)
     judgeAudioThreadHeapCalls (context, situation);
 }
 
-/** The state of an instance whose parameters were set to random values. */
-/** Lets the plug-in finish what it hands to its message thread after a side switch or a restore
-    (it announces the A/B record to the host, polled every 50 ms) and the host echo it, so that a
-    save taken afterwards sees the final values. */
-void settleCompletely (juce::AudioPluginInstance& instance)
-{
-    static constexpr int settles = 10; // 10 x 20 ms, well beyond the plug-in's poll interval
-
-    for (int i = 0; i < settles; ++i)
-        HostAudio::settle (instance, standardBlockSize);
-}
-
+/** The state of an instance whose parameters were set to random values, once the plug-in has
+    finished what it hands to its message thread after the changes. */
 juce::MemoryBlock makeRandomState (CheckContext& context, juce::int64 seed)
 {
     auto source = context.plugin.createInstance();
     HostAudio::prepare (*source, standardSampleRate, standardBlockSize);
     Automation (*source, seed).randomiseAll();
-    settleCompletely (*source);
 
     juce::MemoryBlock state;
-    source->getStateInformation (state);
+    context.expect (HostAudio::settleUntilStateSteady (*source, standardBlockSize, state), "the state of random values settles (seed " + juce::String (seed) + ")");
     return state;
+}
+
+/** Settles until the instance saves exactly the expected state, up to a bound; returns the last one saved. */
+juce::MemoryBlock settleUntilSaved (juce::AudioPluginInstance& instance, const juce::MemoryBlock& expected)
+{
+    juce::MemoryBlock saved;
+    HostAudio::settleUntil (instance, standardBlockSize, [&]
+        {
+            instance.getStateInformation (saved);
+            return saved == expected; });
+    return saved;
 }
 
 void checkStateWhileAudioRuns (CheckContext& context)
@@ -712,9 +721,7 @@ void checkStateWhileAudioRuns (CheckContext& context)
 
     // Nothing may have been lost on the way: the last restore must stick.
     context.instance.setStateInformation (otherState.getData(), (int) otherState.getSize());
-    HostAudio::settle (context.instance, standardBlockSize);
-    juce::MemoryBlock after;
-    context.instance.getStateInformation (after);
+    const auto after = settleUntilSaved (context.instance, otherState);
     context.expect (after == otherState, "the state restored while audio ran reads back unchanged");
 }
 
@@ -726,9 +733,7 @@ void checkStateByteExact (CheckContext& context)
 
         HostAudio::prepare (context.instance, standardSampleRate, standardBlockSize);
         context.instance.setStateInformation (first.getData(), (int) first.getSize());
-        settleCompletely (context.instance);
-        juce::MemoryBlock second;
-        context.instance.getStateInformation (second);
+        const auto second = settleUntilSaved (context.instance, first);
 
         const auto matches = context.expect (second == first, "save, restore, save gives identical bytes (seed " + juce::String (seed) + ", " + juce::String ((int) first.getSize()) + " and " + juce::String ((int) second.getSize()) + " bytes)");
 

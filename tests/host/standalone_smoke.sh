@@ -64,28 +64,12 @@ for _ in $(seq $((startup_timeout_seconds * 10))); do
 done
 [ -n "$window_id" ] || fail "no window named \"$window_title\" within $startup_timeout_seconds s"
 
-# Give the window time to map and paint before taking the picture.
-sleep 2
-kill -0 "$app_pid" 2> /dev/null || fail "the app exited after showing its window"
+# The window maps and paints at its own pace: take pictures until one shows the editor as a person
+# sees it, up to a bound, and report what the last one showed.
+paint_timeout_seconds=30
 
-geometry="$(xwininfo -id "$window_id")"
-width="$(awk '/Width:/ { print $2 }' <<< "$geometry")"
-height="$(awk '/Height:/ { print $2 }' <<< "$geometry")"
-[ "${width:-0}" -gt 100 ] && [ "${height:-0}" -gt 100 ] || fail "window too small: ${width}x${height}"
-grep -q "Map State: IsViewable" <<< "$geometry" || fail "the window is not viewable"
-
-import -window "$window_id" "$screenshot"
-spread="$(convert "$screenshot" -format "%[fx:standard_deviation]" info:)"
-awk -v s="$spread" 'BEGIN { exit !(s > 0) }' || fail "the screenshot is a single colour"
-
-# The window frames the editor with an equal border left, right and below.
-border=$(((width - editor_width) / 2))
-[ "$border" -ge 0 ] && [ "$border" -le 10 ] && [ $((width - 2 * border)) -eq "$editor_width" ] \
-    || fail "the window is $width wide, not the editor's $editor_width plus a border"
-top=$((height - border - editor_height))
-[ "$top" -ge 0 ] || fail "the window is $height high, too low for the editor's $editor_height"
-
-# The screenshot's colour at an editor point (x, y), as "red green blue".
+# The screenshot's colour at an editor point (x, y), as "red green blue" (border and top are set by
+# check_window).
 editor_pixel() {
     local x=$(($1 + border)) y=$(($2 + top))
     convert "$screenshot" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:
@@ -100,10 +84,39 @@ same_colour() {
     done
 }
 
-for point in "${expected_colours[@]}"; do
-    read -r x y red green blue <<< "$point"
-    pixel="$(editor_pixel "$x" "$y")"
-    same_colour "$pixel" "$red $green $blue" || fail "the editor's pixel ($x, $y) is ($pixel), expected ($red $green $blue)"
+# Checks the window once; on a mismatch sets `problem` to what was seen and returns 1.
+check_window() {
+    local geometry point x y red green blue pixel
+    problem=""
+    geometry="$(xwininfo -id "$window_id" 2> /dev/null)" || { problem="the window is gone"; return 1; }
+    width="$(awk '/Width:/ { print $2 }' <<< "$geometry")"
+    height="$(awk '/Height:/ { print $2 }' <<< "$geometry")"
+    [ "${width:-0}" -gt 100 ] && [ "${height:-0}" -gt 100 ] || { problem="window too small: ${width}x${height}"; return 1; }
+    grep -q "Map State: IsViewable" <<< "$geometry" || { problem="the window is not viewable"; return 1; }
+
+    import -window "$window_id" "$screenshot" 2> /dev/null || { problem="no screenshot could be taken"; return 1; }
+    spread="$(convert "$screenshot" -format "%[fx:standard_deviation]" info:)"
+    awk -v s="$spread" 'BEGIN { exit !(s > 0) }' || { problem="the screenshot is a single colour"; return 1; }
+
+    # The window frames the editor with an equal border left, right and below.
+    border=$(((width - editor_width) / 2))
+    [ "$border" -ge 0 ] && [ "$border" -le 10 ] && [ $((width - 2 * border)) -eq "$editor_width" ] \
+        || { problem="the window is $width wide, not the editor's $editor_width plus a border"; return 1; }
+    top=$((height - border - editor_height))
+    [ "$top" -ge 0 ] || { problem="the window is $height high, too low for the editor's $editor_height"; return 1; }
+
+    for point in "${expected_colours[@]}"; do
+        read -r x y red green blue <<< "$point"
+        pixel="$(editor_pixel "$x" "$y")"
+        same_colour "$pixel" "$red $green $blue" || { problem="the editor's pixel ($x, $y) is ($pixel), expected ($red $green $blue)"; return 1; }
+    done
+}
+
+deadline=$((SECONDS + paint_timeout_seconds))
+until check_window; do
+    kill -0 "$app_pid" 2> /dev/null || fail "the app exited after showing its window"
+    [ "$SECONDS" -lt "$deadline" ] || fail "not shown within $paint_timeout_seconds s: $problem"
+    sleep 0.1
 done
 
 # Exactly editor_height high: the editor's first row is its background, the row above it (the

@@ -4,14 +4,25 @@
 #include "MessageLoop.h"
 #include "PluginProcessor.h"
 #include "ScopedDataHome.h"
+#include "editor/MainControls.h"
+#include "editor/ModeSelectBar.h"
 #include "editor/PluginEditor.h"
+#include "editor/TitleBar.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace
 {
 constexpr int rounds = 12;
+
+// A host's audio thread waits for its device between blocks; so does this one, and longer
+// while there is no audio to process.
+constexpr std::chrono::milliseconds pauseBetweenBlocks { 1 };
+
+// Between two rounds of parameter changes from the host's thread.
+constexpr std::chrono::microseconds automationPause { 100 };
 }
 
 TEST (EditorLifecycle, SurvivesBeingCreatedAndDestroyedInEveryProcessorState)
@@ -35,7 +46,7 @@ TEST (EditorLifecycle, SurvivesBeingCreatedAndDestroyedInEveryProcessorState)
                     buffer.setSample (0, 0, 0.5f);
                     processor.processBlock (buffer, midi);
                 }
-                std::this_thread::yield();
+                std::this_thread::sleep_for (pauseBetweenBlocks);
             } });
 
     for (int round = 0; round < rounds; ++round)
@@ -64,4 +75,60 @@ TEST (EditorLifecycle, SurvivesBeingCreatedAndDestroyedInEveryProcessorState)
     audio.join();
     unsetenv ("XDG_CONFIG_HOME");
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+// The panels attach to parameters a host moves from its own thread at any moment: creating and
+// destroying them meanwhile must touch no attachment that is gone, and the panels that remain
+// must show the values the host left.
+TEST (PanelLifetime, CreatedAndDestroyedWhileAnotherThreadMovesParameters)
+{
+    static constexpr int minimumRounds = 100;
+    static constexpr double boundMilliseconds = 20000.0;
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ScopedDataHome home;
+    VantrelDelayAudioProcessor processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> steps { 0 };
+    std::thread automation ([&]
+        {
+            while (running.load())
+            {
+                for (const auto* id : { ParamIDs::timeMode, ParamIDs::midSideMode, ParamIDs::mode, ParamIDs::feedback, ParamIDs::pan })
+                    processor.parameters.getParameter (id)->setValueNotifyingHost ((float) (steps % 8) / 7.0f);
+                ++steps;
+                std::this_thread::sleep_for (automationPause);
+            } });
+
+    // Panels keep coming and going until the host has moved the parameters meanwhile, however
+    // late the machine lets its thread run.
+    std::unique_ptr<MainControls> controls;
+    std::unique_ptr<ModeSelectBar> bar;
+    std::unique_ptr<TitleBar> title;
+    const auto stepsBefore = steps.load();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + boundMilliseconds;
+
+    for (int round = 0; round < minimumRounds || (steps.load() == stepsBefore && juce::Time::getMillisecondCounterHiRes() < end); ++round)
+    {
+        title.reset();
+        bar.reset();
+        controls.reset();
+        controls = std::make_unique<MainControls> (processor);
+        bar = std::make_unique<ModeSelectBar> (processor);
+        title = std::make_unique<TitleBar> (processor);
+        controls->setBounds (0, 0, 836, 302);
+        bar->setBounds (0, 0, 880, 42);
+        title->setBounds (0, 0, 852, 90);
+        deliverPendingMessages();
+    }
+
+    const auto stepsMeanwhile = steps.load() - stepsBefore;
+    running = false;
+    automation.join();
+    deliverPendingMessages();
+
+    EXPECT_GT (stepsMeanwhile, 0) << "the host moved the parameters while the panels came and went";
+    EXPECT_FLOAT_EQ ((float) controls->panSlider.getValue(), processor.parameters.getRawParameterValue (ParamIDs::pan)->load());
+    // Modes 1 to 7 are the box's items in order.
+    EXPECT_EQ (bar->modeBox.getSelectedItemIndex() + 1, juce::roundToInt (processor.parameters.getRawParameterValue (ParamIDs::mode)->load()));
 }
