@@ -69,6 +69,17 @@ bench: configure
 install-plugins: build-demo
 	@bash scripts/install-plugins.sh "$(ARTEFACTS)" "$(VST3_DIR)" "$(LV2_DIR)"
 
+.PHONY: uninstall-plugins package
+
+# Removes what install-plugins copied; the presets folder, with the user's own presets, stays.
+uninstall-plugins:
+	@bash scripts/uninstall-plugins.sh "$(VST3_DIR)" "$(LV2_DIR)"
+
+# The Debian package build/quello_<version>_<arch>.deb, from the plug-ins, the app and the renderer.
+package: configure
+	@cmake --build $(BUILD_DIR) --target quello-package-parts
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
+
 # Regenerates the committed factory bank in the current file format (on purpose only).
 factory-presets: configure
 	@cmake --build $(BUILD_DIR) --target quello-factory-presets

@@ -8,6 +8,7 @@ packages=(
     libxcursor-dev libfreetype-dev libasound2-dev libflac-dev
     libgtest-dev clang-format-14
     lilv-utils lv2-dev sordi xvfb x11-utils imagemagick sox binutils patch
+    dpkg-dev file desktop-file-utils man-db librsvg2-bin
 )
 # Packages only some steps need (make bench: the peer plug-in), named by the caller.
 packages+=("$@")

@@ -65,15 +65,25 @@ juce::Result RenderPresets::save (VantrelDelayAudioProcessor& processor, const j
     const auto library = ProcessorPresets::createLiveSideLibrary (processor);
 
     return library->savePreset (file) ? juce::Result::ok()
-                                      : juce::Result::fail ("could not write preset file " + CV::PresetFile::withExtension (file).getFullPathName());
+                                      : juce::Result::fail ("could not write preset file " + library->getFileForSaving (file).getFullPathName());
+}
+
+juce::File RenderPresets::fileForSaving (VantrelDelayAudioProcessor& processor, const juce::File& file)
+{
+    return ProcessorPresets::createLiveSideLibrary (processor)->getFileForSaving (file);
 }
 
 juce::String RenderPresets::describe (VantrelDelayAudioProcessor& processor)
 {
     const auto library = ProcessorPresets::createLiveSideLibrary (processor);
     juce::String text;
-    text << "Presets in " << library->presetsRoot.getFullPathName() << "\n"
-         << numbered (CV::PresetLibrary::initNumber, CV::PresetLibrary::initName);
+    text << "Presets in " << library->presetsRoot.getFullPathName() << "\n";
+
+    for (const auto& folder : library->factoryRoots)
+        if (folder.isDirectory())
+            text << "Factory presets in " << folder.getFullPathName() << "\n";
+
+    text << numbered (CV::PresetLibrary::initNumber, CV::PresetLibrary::initName);
 
     // Every category is listed, an empty one too, so that a user sees where their folders are.
     for (const auto& category : library->getCategories())

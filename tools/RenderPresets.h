@@ -29,9 +29,13 @@ juce::Result select (VantrelDelayAudioProcessor& processor, int number);
     reason, changing nothing, when there is no such preset or its file cannot be read. */
 juce::Result load (VantrelDelayAudioProcessor& processor, const juce::String& fileOrName);
 
-/** Saves the processor's current values as a preset file (".cvpreset" is added when missing). */
+/** Saves the processor's current values as a preset file (".cvpreset" is added when missing); a
+    place among the read-only factory presets becomes the same place in the user's folder. */
 juce::Result save (VantrelDelayAudioProcessor& processor, const juce::File& file);
 
-/** The presets root, then "-init-" and every category with its presets and their numbers. */
+/** The file save writes for this target. */
+juce::File fileForSaving (VantrelDelayAudioProcessor& processor, const juce::File& file);
+
+/** The presets root and the factory folders found, then "-init-" and every category with its presets and their numbers. */
 juce::String describe (VantrelDelayAudioProcessor& processor);
 }

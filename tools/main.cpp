@@ -3,7 +3,6 @@
 #include "DemoPhrase.h"
 #include "DemoTour.h"
 #include "PluginProcessor.h"
-#include "PresetFile.h"
 #include "RenderCommandLine.h"
 #include "RenderJob.h"
 #include "RenderPresets.h"
@@ -148,7 +147,7 @@ int run (const juce::StringArray& arguments)
         if (const auto saved = RenderPresets::save (processor, command.savePresetFile); saved.failed())
             return fail (saved.getErrorMessage());
 
-        std::cout << "Saved preset " << CV::PresetFile::withExtension (command.savePresetFile).getFullPathName() << std::endl;
+        std::cout << "Saved preset " << RenderPresets::fileForSaving (processor, command.savePresetFile).getFullPathName() << std::endl;
     }
 
     InterruptCleanup::install();

@@ -9,7 +9,51 @@ namespace CV
 namespace
 {
 constexpr const char* presetsFolderName = "Presets";
+constexpr const char* factoryFolderName = "presets";
+
+/** The base directory specification's default for XDG_DATA_DIRS. */
+constexpr const char* defaultDataDirs = "/usr/local/share:/usr/share";
 constexpr const char* modifiedMark = "*";
+
+/** A preset file found below a category folder; its path inside the folder is its place. */
+struct FoundPreset
+{
+    juce::String relativePath;
+    juce::File file;
+};
+
+struct FoundCategory
+{
+    juce::String name;
+    std::vector<FoundPreset> presets;
+};
+
+/** Adds the presets in the category folders of one root to the categories found so far. A place
+    that a root searched earlier already filled is skipped: earlier roots take precedence. */
+void collectPresets (const juce::File& root, std::vector<FoundCategory>& found)
+{
+    for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::noCycles))
+    {
+        const auto name = PresetFile::nameOf (folder);
+        auto category = std::find_if (found.begin(), found.end(), [&name] (const FoundCategory& entry)
+            { return entry.name == name; });
+
+        if (category == found.end())
+            category = found.insert (found.end(), { name, {} });
+
+        auto& presets = category->presets;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        {
+            const auto relativePath = file.getRelativePathFrom (folder);
+            const auto isTaken = std::any_of (presets.begin(), presets.end(), [&relativePath] (const FoundPreset& preset)
+                { return preset.relativePath == relativePath; });
+
+            if (PresetFile::isPresetFile (file) && !isTaken)
+                presets.push_back ({ relativePath, file });
+        }
+    }
+}
 
 /** Case-insensitive natural order, ties broken case-sensitively so the order never depends
     on how the file system happens to list a folder. */
@@ -31,6 +75,7 @@ PresetLibrary::PresetLibrary (const juce::String& productName,
     const juce::String& attributePrefixToUse)
     : presetsRoot (getPresetsRoot (productName))
     , userFolder (presetsRoot.getChildFile (userFolderName))
+    , factoryRoots (getFactoryRoots (productName))
     , pluginVersion (pluginVersionToWrite)
     , attributePrefix (attributePrefixToUse)
     , parameters (parametersToUse)
@@ -53,43 +98,69 @@ juce::File PresetLibrary::getPresetsRoot (const juce::String& productName)
     return base.getChildFile (makerFolderName).getChildFile (productName).getChildFile (presetsFolderName);
 }
 
-//==============================================================================
-std::vector<juce::File> PresetLibrary::listCategoryFolders() const
+std::vector<juce::File> PresetLibrary::getFactoryRoots (const juce::String& productName)
 {
-    auto folders = presetsRoot.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::noCycles);
-    std::vector<juce::File> sorted (folders.begin(), folders.end());
-    std::sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
-        { return naturallyBefore (a.getFileName(), b.getFileName()); });
-    return sorted;
+    auto dataDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+
+    if (dataDirs.isEmpty())
+        dataDirs = defaultDataDirs;
+
+    std::vector<juce::File> roots;
+
+    // As for XDG_DATA_HOME, relative entries are invalid and ignored.
+    for (const auto& dir : juce::StringArray::fromTokens (dataDirs, ":", {}))
+        if (juce::File::isAbsolutePath (dir))
+            roots.push_back (juce::File (dir).getChildFile (productName.toLowerCase()).getChildFile (factoryFolderName));
+
+    return roots;
 }
 
-std::vector<juce::File> PresetLibrary::listPresetsBelow (const juce::File& folder)
+juce::File PresetLibrary::getFileForSaving (const juce::File& target) const
 {
-    std::vector<juce::File> presets;
+    const auto file = PresetFile::withExtension (target);
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
-        if (PresetFile::isPresetFile (file))
-            presets.push_back (file);
+    for (const auto& root : factoryRoots)
+        if (file.isAChildOf (root))
+            return presetsRoot.getChildFile (file.getRelativePathFrom (root));
 
-    std::sort (presets.begin(), presets.end(), [&folder] (const juce::File& a, const juce::File& b)
-        { return naturallyBefore (a.getRelativePathFrom (folder), b.getRelativePathFrom (folder)); });
-    return presets;
+    return file;
+}
+
+//==============================================================================
+std::vector<PresetLibrary::Category> PresetLibrary::scanCategories() const
+{
+    // The user's root first, so that the user's file at a place hides the factory one.
+    std::vector<FoundCategory> found;
+    collectPresets (presetsRoot, found);
+
+    for (const auto& root : factoryRoots)
+        collectPresets (root, found);
+
+    std::sort (found.begin(), found.end(), [] (const FoundCategory& a, const FoundCategory& b)
+        { return naturallyBefore (a.name, b.name); });
+
+    std::vector<Category> merged;
+    auto number = firstFileNumber;
+
+    for (auto& [name, presets] : found)
+    {
+        std::sort (presets.begin(), presets.end(), [] (const FoundPreset& a, const FoundPreset& b)
+            { return naturallyBefore (a.relativePath, b.relativePath); });
+
+        Category category { name, {} };
+
+        for (const auto& preset : presets)
+            category.presets.push_back ({ number++, PresetFile::nameOf (preset.file), preset.file });
+
+        merged.push_back (std::move (category));
+    }
+
+    return merged;
 }
 
 void PresetLibrary::updatePresetsList()
 {
-    categories.clear();
-    auto number = firstFileNumber;
-
-    for (const auto& folder : listCategoryFolders())
-    {
-        Category category { PresetFile::nameOf (folder), {} };
-
-        for (const auto& file : listPresetsBelow (folder))
-            category.presets.push_back ({ number++, PresetFile::nameOf (file), file });
-
-        categories.push_back (std::move (category));
-    }
+    categories = scanCategories();
 }
 
 int PresetLibrary::getNumberOfItems() const
@@ -117,12 +188,12 @@ std::optional<PresetLibrary::Preset> PresetLibrary::findPreset (const juce::Stri
 std::vector<juce::File> PresetLibrary::getPresetFiles() const
 {
     // Only files in category folders are numbered, so number n is always the n-th item of the
-    // browser's list; a stray file directly in the root would otherwise shift every number.
+    // browser's list; a stray file directly in a root would otherwise shift every number.
     std::vector<juce::File> files;
 
-    for (const auto& folder : listCategoryFolders())
-        for (const auto& file : listPresetsBelow (folder))
-            files.push_back (file);
+    for (const auto& category : scanCategories())
+        for (const auto& preset : category.presets)
+            files.push_back (preset.file);
 
     return files;
 }
@@ -238,7 +309,7 @@ juce::XmlElement PresetLibrary::createPresetXml (const juce::String& name) const
 
 juce::Result PresetLibrary::savePreset (const juce::File& target)
 {
-    const auto file = PresetFile::withExtension (target);
+    const auto file = getFileForSaving (target);
     const auto preset = createPresetXml (PresetFile::nameOf (file));
 
     if (const auto written = PresetFile::write (preset, file); written.failed())

@@ -22,6 +22,11 @@ namespace CV
     n >= 2 is the (n - 1)-th preset file. Categories and files are listed in a case-insensitive
     natural order ("Preset 2" before "Preset 10"), so the numbers are the same on every machine.
 
+    The list merges the user's presets root with the read-only factory roots a system install
+    provides: categories of the same name become one, and a user file at the same place in a
+    category hides the factory file, so a package upgrade renews the factory bank while the user's
+    edits keep winning. Only the user's root is ever written.
+
     Message thread only (or any single thread that owns the parameters' writes). */
 class PresetLibrary
 {
@@ -72,6 +77,16 @@ public:
     /** $XDG_DATA_HOME/Corvalen/<product>/Presets, or ~/.local/share/... when that is unset. */
     static juce::File getPresetsRoot (const juce::String& productName);
 
+    /** <dir>/<product in lower case>/presets for each absolute entry of $XDG_DATA_DIRS, in its
+        order of precedence (/usr/local/share and /usr/share when it is unset or empty), whether
+        the folder exists or not. */
+    static std::vector<juce::File> getFactoryRoots (const juce::String& productName);
+
+    /** Where savePreset writes target: the file itself, or for a place inside a factory root the
+        same place in the user's root, so saving over a factory preset keeps a user copy that
+        hides it. The extension is added when the name lacks it. */
+    juce::File getFileForSaving (const juce::File& target) const;
+
     //==============================================================================
     /** Re-reads the folders into the category list the browser shows. */
     void updatePresetsList();
@@ -106,9 +121,9 @@ public:
     bool selectPreviousPreset() { return selectPreset (getPreviousPresetNumber()); }
     bool selectNextPreset() { return selectPreset (getNextPresetNumber()); }
 
-    /** Writes the current values to target (the extension is added when the name lacks it)
-        through a temporary file, so a failed save leaves an existing file intact. On success the
-        saved file becomes the loaded preset when it lies in the presets root. A failure says
+    /** Writes the current values to getFileForSaving (target) (the extension is added when the
+        name lacks it) through a temporary file, so a failed save leaves an existing file intact.
+        On success the saved file becomes the loaded preset when it is in the list. A failure says
         why, in words for the user. */
     juce::Result savePreset (const juce::File& target);
 
@@ -145,6 +160,7 @@ public:
 
     const juce::File presetsRoot;
     const juce::File userFolder;
+    const std::vector<juce::File> factoryRoots;
     const juce::String pluginVersion;
     const juce::String attributePrefix;
 
@@ -164,8 +180,7 @@ private:
     bool loadFile (const juce::File& file, int number);
     void adoptPreset (const juce::File& file, const juce::XmlElement& preset, int number);
     void forgetLoadedPreset();
-    std::vector<juce::File> listCategoryFolders() const;
-    static std::vector<juce::File> listPresetsBelow (const juce::File& folder);
+    std::vector<Category> scanCategories() const;
     static int indexOf (const std::vector<juce::File>& files, const juce::String& path);
 
     juce::AudioProcessorValueTreeState& parameters;

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-/** Points XDG_DATA_HOME and HOME at a fresh temporary folder for one test, so nothing touches
-    the real home folders. */
+/** Points XDG_DATA_HOME, HOME and XDG_DATA_DIRS at a fresh temporary folder for one test, so
+    nothing touches the real home folders and no system-wide factory presets are listed. The
+    system data folder is "system" inside it (not created). */
 class ScopedDataHome
 {
 public:
@@ -17,9 +18,11 @@ public:
         folder.createDirectory();
         setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_DIRS", systemData.getFullPathName().toRawUTF8(), 1);
     }
 
     ~ScopedDataHome() { folder.deleteRecursively(); }
 
     const juce::File folder;
+    const juce::File systemData = folder.getChildFile ("system");
 };

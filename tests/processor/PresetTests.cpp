@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -379,4 +380,136 @@ TEST_F (PresetTest, FactoryBankIsCompleteAndInTheCurrentFormat)
         ASSERT_TRUE (library->loadPresetFile (file));
         EXPECT_FALSE (library->isModified()) << file.getFileName();
     }
+}
+
+//==============================================================================
+namespace
+{
+/** Two system data folders in order of precedence, each with a factory bank, and the user's own
+    root: "Ambient/Shared" and "Ambient/Cloud" exist in more than one place. */
+class FactoryPresetTest : public PresetTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv ("XDG_DATA_DIRS", (first.getFullPathName() + ":" + second.getFullPathName()).toRawUTF8(), 1);
+
+        const std::vector<std::pair<juce::File, const char*>> files {
+            { factoryRoot (first), "Ambient/Cloud.cvpreset" },
+            { factoryRoot (first), "Ambient/Shared.cvpreset" },
+            { factoryRoot (first), "Rhythmic/Eighths.cvpreset" },
+            { factoryRoot (second), "Ambient/Cloud.cvpreset" },
+            { factoryRoot (second), "Tape/Wobble.cvpreset" },
+            { root, "Ambient/Shared.cvpreset" },
+            { root, "Ambient/Mine.cvpreset" },
+            { root, "User/Own.cvpreset" },
+        };
+        auto feedback = 0.1;
+
+        for (const auto& [folder, path] : files)
+            writePreset (folder.getChildFile (path), { { "preset_feedback", juce::String (feedback += 0.1) } });
+
+        library = ProcessorPresets::createLiveSideLibrary (processor);
+    }
+
+    static juce::File factoryRoot (const juce::File& dataDir) { return dataDir.getChildFile ("quello/presets"); }
+
+    const juce::File first = dataHome.folder.getChildFile ("system-first");
+    const juce::File second = dataHome.folder.getChildFile ("system-second");
+};
+}
+
+TEST_F (FactoryPresetTest, FactoryRootsFollowXdgDataDirsInOrder)
+{
+    struct Row
+    {
+        const char* what;
+        std::optional<juce::String> dataDirs;
+        std::vector<juce::String> expected;
+    };
+
+    const std::vector<Row> rows {
+        { "unset", std::nullopt, { "/usr/local/share/quello/presets", "/usr/share/quello/presets" } },
+        { "empty", juce::String(), { "/usr/local/share/quello/presets", "/usr/share/quello/presets" } },
+        { "one", juce::String ("/opt/data"), { "/opt/data/quello/presets" } },
+        { "relative and empty entries ignored", juce::String ("/b/::relative:/a/"), { "/b/quello/presets", "/a/quello/presets" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        if (row.dataDirs.has_value())
+            setenv ("XDG_DATA_DIRS", row.dataDirs->toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_DATA_DIRS");
+
+        std::vector<juce::String> roots;
+
+        for (const auto& folder : CV::PresetLibrary::getFactoryRoots ("Quello"))
+            roots.push_back (folder.getFullPathName());
+
+        EXPECT_EQ (roots, row.expected) << row.what;
+    }
+
+    EXPECT_EQ (library->factoryRoots, (std::vector<juce::File> { factoryRoot (first), factoryRoot (second) }));
+}
+
+TEST_F (FactoryPresetTest, FactoryAndUserPresetsMergeIntoOneListWhereTheUsersFileWins)
+{
+    struct Row
+    {
+        int number;
+        juce::String category, name;
+        juce::File file;
+    };
+
+    const std::vector<Row> expected {
+        { 2, "Ambient", "Cloud", factoryRoot (first).getChildFile ("Ambient/Cloud.cvpreset") },
+        { 3, "Ambient", "Mine", root.getChildFile ("Ambient/Mine.cvpreset") },
+        { 4, "Ambient", "Shared", root.getChildFile ("Ambient/Shared.cvpreset") },
+        { 5, "Rhythmic", "Eighths", factoryRoot (first).getChildFile ("Rhythmic/Eighths.cvpreset") },
+        { 6, "Tape", "Wobble", factoryRoot (second).getChildFile ("Tape/Wobble.cvpreset") },
+        { 7, "User", "Own", root.getChildFile ("User/Own.cvpreset") },
+    };
+
+    std::vector<Row> listed;
+
+    for (const auto& category : library->getCategories())
+        for (const auto& preset : category.presets)
+            listed.push_back ({ preset.number, category.name, preset.name, preset.file });
+
+    ASSERT_EQ (listed.size(), expected.size());
+    const auto files = library->getPresetFiles();
+    ASSERT_EQ (files.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (listed[i].number, expected[i].number) << expected[i].name;
+        EXPECT_EQ (listed[i].category, expected[i].category) << expected[i].name;
+        EXPECT_EQ (listed[i].name, expected[i].name) << expected[i].name;
+        EXPECT_EQ (listed[i].file, expected[i].file) << expected[i].name;
+        EXPECT_EQ (files[i], expected[i].file) << expected[i].name;
+    }
+
+    ASSERT_TRUE (library->selectPreset (4));
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).path, expected[2].file.getFullPathName());
+    EXPECT_NEAR (valueOf (processor, ParamIDs::feedback), 0.7f, 1.0e-6); // the user's "Shared", not the factory's 0.3
+}
+
+TEST_F (FactoryPresetTest, SavingOverAFactoryPresetWritesTheUsersCopyAndLeavesTheFactoryFile)
+{
+    const auto factoryFile = factoryRoot (first).getChildFile ("Rhythmic/Eighths.cvpreset");
+    const auto factoryText = factoryFile.loadFileAsString();
+    const auto userCopy = root.getChildFile ("Rhythmic/Eighths.cvpreset");
+    processor.setParamValue (ParamIDs::feedback, 0.95f);
+
+    EXPECT_EQ (library->getFileForSaving (factoryFile.withFileExtension ({})), userCopy);
+    ASSERT_TRUE (library->savePreset (factoryFile));
+
+    EXPECT_EQ (factoryFile.loadFileAsString(), factoryText);
+    ASSERT_TRUE (userCopy.existsAsFile());
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).path, userCopy.getFullPathName());
+    EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (SplitTestRecords::Side::a).number, 5);
+    EXPECT_EQ (library->getPresetFiles()[3], userCopy);
+    EXPECT_EQ (library->getNumberOfItems(), 7);
+    EXPECT_FALSE (library->isModified());
 }

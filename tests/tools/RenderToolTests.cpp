@@ -52,7 +52,8 @@ protected:
     {
         juce::String command = "cd " + shellQuoted (work.getFullPathName()) + " && env HOME=" + shellQuoted (home.getFullPathName())
             + " XDG_CONFIG_HOME=" + shellQuoted (home.getFullPathName())
-            + " XDG_DATA_HOME=" + shellQuoted (home.getFullPathName()) + " " + shellQuoted (QUELLO_RENDER_PATH);
+            + " XDG_DATA_HOME=" + shellQuoted (home.getFullPathName())
+            + " XDG_DATA_DIRS=" + shellQuoted (home.getChildFile ("system").getFullPathName()) + " " + shellQuoted (QUELLO_RENDER_PATH);
 
         for (const auto& argument : arguments)
             command << " " << shellQuoted (argument);
