@@ -96,6 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 # Packs the built binaries, checks the package and installs and removes it in a throw-away root.
+# The package check packs what the suite's build made: that build must make every part.
+add_dependencies(quello-test-programs quello-package-parts)
+
 add_test(NAME package.deb
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_check.sh"
         "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_VERSION}" "${QUELLO_LV2_URI}")

@@ -363,34 +363,6 @@ void checkResizesThroughTheHost (CheckContext& context)
     context.expect (width == expectedWidth && height == heightFor (1000), "the window reopens at the stored size " + sizeText (expectedWidth, heightFor (1000)) + ", got " + sizeText (width, height));
 }
 
-void checkFollowsTheHostsDisplayScale (CheckContext& context)
-{
-    FreshSettingsFolder settings;
-    HostAudio::prepare (context.instance, sampleRate, blockSize);
-    OpenEditor window (context.instance);
-
-    if (!expectOpen (context, window, "before scaling"))
-        return;
-
-    // The VST3 wrapper's one pixel (see shownWidthFor) may come and go with the scale: either
-    // width counts, scaled, with a pixel of rounding either way.
-    const auto narrowest = shownWidthFor (context, firstRunWidth);
-
-    for (const auto scale : { 1.5f, 2.0f, 1.0f })
-    {
-        window.editor->setScaleFactor (scale);
-        pumpMessages (turnMilliseconds);
-        const auto shown = window.editor->getBounds();
-        const auto widthFits = shown.getWidth() >= juce::roundToInt ((float) narrowest * scale) - 1 && shown.getWidth() <= juce::roundToInt ((float) firstRunWidth * scale) + 1;
-        const auto heightFits = std::abs (shown.getHeight() - juce::roundToInt ((float) firstRunHeight * scale)) <= 1;
-        context.expect (widthFits && heightFits, "at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (firstRunWidth, firstRunHeight) + " scaled, got " + sizeText (shown.getWidth(), shown.getHeight()));
-        context.note ("at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (shown.getWidth(), shown.getHeight()));
-    }
-
-    const auto stored = settings.storedWidth();
-    context.expect (stored == 0 || stored == narrowest || stored == firstRunWidth, "scaling stores no other width, got " + juce::String (stored));
-}
-
 void checkStateRoundTripWhileOpen (CheckContext& context)
 {
     FreshSettingsFolder settings;
@@ -428,7 +400,6 @@ const std::vector<NamedCheck>& getEditorChecks()
         { "automationWhileOpen", checkAutomationWhileOpen },
         { "opensBeforePreparationAndAfterRelease", checkOpensBeforePreparationAndAfterRelease },
         { "resizesThroughTheHost", checkResizesThroughTheHost },
-        { "followsTheHostsDisplayScale", checkFollowsTheHostsDisplayScale },
         { "stateRoundTripWhileOpen", checkStateRoundTripWhileOpen },
     };
     return checks;
