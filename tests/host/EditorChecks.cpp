@@ -6,6 +6,7 @@
 #include "ConsoleX11.h"
 #include "HostAudio.h"
 #include "HostCheck.h"
+#include "HostEditorWindow.h"
 
 #include <chrono>
 #include <cmath>
@@ -119,20 +120,16 @@ private:
     const juce::File folder = juce::File::createTempFile ("quello-editor-settings");
 };
 
-/** The host's window around the plug-in's editor, on the desktop as a host shows it. */
-class OpenEditor
+/** The host's window around the plug-in's editor, waited for until it shows, and closed with a
+    turn of the message loop. */
+class OpenEditor : public HostEditorWindow
 {
 public:
     explicit OpenEditor (juce::AudioPluginInstance& instance)
-        : editor (instance.createEditorIfNeeded())
+        : HostEditorWindow (instance)
     {
-        if (editor == nullptr)
-            return;
-
-        editor->setOpaque (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        waitUntilOpen();
+        if (editor != nullptr)
+            waitUntilOpen();
     }
 
     ~OpenEditor()
@@ -143,8 +140,6 @@ public:
         editor.reset();
         pumpMessages (20);
     }
-
-    bool isOpen() const { return editor != nullptr && editor->isOnDesktop() && editor->isShowing(); }
 
     /** Lets the window embed, map and show the plug-in's view; the caller judges isOpen(). */
     void waitUntilOpen() const
@@ -159,8 +154,6 @@ public:
         pumpMessagesUntil ([this, width, height]
             { return isOpen() && editor->getWidth() == width && editor->getHeight() == height; });
     }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
 juce::String sizeText (int width, int height) { return juce::String (width) + " x " + juce::String (height); }

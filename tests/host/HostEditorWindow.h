@@ -23,6 +23,5 @@ public:
     /** On the desktop; it embeds the plug-in's view as the message loop turns. */
     bool isOpen() const { return editor != nullptr && editor->isOnDesktop() && editor->isShowing(); }
 
-private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
