@@ -11,7 +11,7 @@ namespace
 constexpr const char* presetsFolderName = "Presets";
 constexpr const char* factoryFolderName = "presets";
 
-/** The base directory specification's default for XDG_DATA_DIRS. */
+/** The freedesktop base-directory default for XDG_DATA_DIRS. */
 constexpr const char* defaultDataDirs = "/usr/local/share:/usr/share";
 constexpr const char* modifiedMark = "*";
 
