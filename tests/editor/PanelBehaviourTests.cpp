@@ -1,3 +1,4 @@
+#include "GestureCounter.h"
 #include "MessageLoop.h"
 #include "PictureTest.h"
 
@@ -8,24 +9,6 @@
 
 namespace
 {
-/** Counts the change gestures a parameter announces to the host. */
-struct GestureCounter : private juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::RangedAudioParameter& parameterToWatch)
-        : parameter (parameterToWatch)
-    {
-        parameter.addListener (this);
-    }
-
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-
-    juce::RangedAudioParameter& parameter;
-    int begun = 0, ended = 0;
-};
-
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();

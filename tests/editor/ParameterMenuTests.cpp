@@ -1,26 +1,9 @@
 #include "EditorFixture.h"
+#include "GestureCounter.h"
 
 namespace
 {
 using Editor = VantrelDelayAudioProcessorEditor;
-
-/** Counts a parameter's change gestures as a host sees them. */
-struct GestureCounter : public juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& parameterToWatch)
-        : parameter (parameterToWatch)
-    {
-        parameter.addListener (this);
-    }
-
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
 
 /** A host that offers its own items for every parameter. */
 struct HostWithMenu : public juce::AudioProcessorEditorHostContext
