@@ -16,13 +16,6 @@ juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> positio
         &component, &component, now, position, now, clicks, false };
 }
 
-bool takesClicks (const juce::Component& component)
-{
-    bool self = false, children = false;
-    component.getInterceptsMouseClicks (self, children);
-    return self && children;
-}
-
 juce::String captionOf (CV::ArcSlider& knob)
 {
     juce::String text;

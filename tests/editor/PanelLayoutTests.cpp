@@ -7,7 +7,7 @@
 
 namespace
 {
-struct Bounds
+struct TabledBounds
 {
     const char* name;
     juce::Rectangle<int> small, large; // in the default window and in a 1500-pixel-wide one
@@ -16,7 +16,7 @@ struct Bounds
 /** Every child's bounds at both tabled sizes. */
 template <typename Panel>
 void expectBounds (Panel& panel, juce::Rectangle<int> smallSize, juce::Rectangle<int> largeSize,
-    const std::vector<std::pair<Bounds, std::function<juce::Rectangle<int>()>>>& rows)
+    const std::vector<std::pair<TabledBounds, std::function<juce::Rectangle<int>()>>>& rows)
 {
     for (const auto large : { false, true })
     {

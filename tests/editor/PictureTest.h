@@ -41,3 +41,11 @@ private:
     EXPECT_TRUE (near (image, x, y, colour))                                  \
         << "at (" << (x) << ", " << (y) << ") expected " << describe (colour) \
         << ", found " << describe ((image).getPixelAt ((int) (x), (int) (y)))
+
+/** True when a click reaches the component and its children (a hidden panel's does not). */
+inline bool takesClicks (const juce::Component& component)
+{
+    bool self = false, children = false;
+    component.getInterceptsMouseClicks (self, children);
+    return self && children;
+}

@@ -10,13 +10,6 @@ namespace
 {
 using Prefs = CV::PreferencesManager;
 
-bool takesClicks (const juce::Component& component)
-{
-    bool self = false, children = false;
-    component.getInterceptsMouseClicks (self, children);
-    return self && children;
-}
-
 /** A settings panel over a settings file of the test's own; links are recorded, never opened. */
 class Settings : public PictureTest
 {

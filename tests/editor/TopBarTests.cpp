@@ -12,13 +12,6 @@ namespace
 {
 using Side = SplitTestRecords::Side;
 
-bool takesClicks (const juce::Component& component)
-{
-    bool self = false, children = false;
-    component.getInterceptsMouseClicks (self, children);
-    return self && children;
-}
-
 /** A top bar at its default size over a preset folder of the test's own with two presets. */
 class Bar : public PictureTest
 {

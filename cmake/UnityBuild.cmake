@@ -1,0 +1,14 @@
+# Compiles a target's sources a few at a time as one translation unit: every test source includes
+# the framework's headers, and parsing them once per batch instead of once per file takes most of
+# the suite's compile time off a fresh build.
+set(QUELLO_UNITY_BATCH_SIZE 8)
+
+function(quello_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUELLO_UNITY_BATCH_SIZE})
+    # Fixtures in anonymous namespaces are used by the test classes of the same file; in a batch
+    # the file is included, and GCC would call that a header's type using an internal one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
