@@ -18,12 +18,15 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 ARTEFACTS := $(BUILD_DIR)/Quello_artefacts/$(BUILD_TYPE)
 
-.PHONY: all setup configure build build-demo build-tests test bench sanitizer-test demo install-plugins install-presets factory-presets golden icons screenshots format-check clean
+.PHONY: all setup setup-tests configure build build-demo build-tests test bench sanitizer-test demo install-plugins install-presets factory-presets golden icons screenshots format-check clean
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
+
+setup-tests:
+	@bash scripts/setup.sh --tests
 
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > /dev/null
@@ -41,7 +44,7 @@ build-tests: configure
 	@cmake --build $(BUILD_DIR) --target quello-test-programs
 
 # The sanitizer run comes first so that the suite's own summary is the last thing printed.
-test: setup
+test: setup-tests
 	@$(MAKE) --no-print-directory build-tests
 	@bash scripts/format-check.sh
 	@$(MAKE) --no-print-directory sanitizer-test
@@ -50,7 +53,7 @@ test: setup
 # The state robustness and editor life-cycle tests under AddressSanitizer and UndefinedBehaviorSanitizer:
 # only the shared code and that test program are built, two jobs at a time. Only our own sources
 # are compiled anew; the framework's objects are the main build's, from the compiler cache.
-sanitizer-test: setup
+sanitizer-test: setup-tests
 	@cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUELLO_SANITIZE=ON > /dev/null
 	@cmake --build $(SANITIZER_BUILD_DIR) --target quello-state-fuzz --parallel 2
 	@$(SANITIZER_BUILD_DIR)/tests/processor/quello-state-fuzz
@@ -77,6 +80,7 @@ uninstall-plugins:
 
 # The Debian package build/quello_<version>_<arch>.deb, from the plug-ins, the app and the renderer.
 package: configure
+	@bash scripts/setup.sh dpkg-dev file
 	@cmake --build $(BUILD_DIR) --target quello-package-parts
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
 
