@@ -12,6 +12,9 @@
     the read length and the feedback value. */
 namespace SampleMath
 {
+// Diffusion and distortion switch in above this amount.
+constexpr float stageOnThreshold = 0.00001f;
+
 // Ducking silences the wet signal above an input RMS of 1/15.
 constexpr float duckSensitivity = 15.0f;
 
