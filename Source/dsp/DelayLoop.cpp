@@ -6,6 +6,7 @@
 // passes only let the stages without feedback run over arrays and leave the recursive ones
 // short loops that keep their state in registers.
 #include "Delay.h"
+#include "FloatingPointGuard.h"
 
 #include "ParamRanges.h"
 #include "SampleMath.h"
