@@ -136,6 +136,10 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     for (auto* label : labels())
         label->setColour (juce::Label::textColourId, processor.themeManager.getCurrentTheme().text);
 
+    // The time mode's buttons are titled by their captions, which tell them apart.
+    for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
+        button->describeParameter (*processor.parameters.getParameter (ParamIDs::timeMode));
+
     const std::pair<juce::ToggleButton*, const char*> buttonIDs[] = {
         { &pipoButton, "PiPo" }, { &monoButton, "Mono" }, { &msButton, "ms" }, { &nrmButton, "nrm" }, { &tripButton, "trip" }, { &dotButton, "dot" }
     };
@@ -276,15 +280,55 @@ void MainControls::attachControls()
     outAttachment = attachSlider (outSlider, ParamIDs::out);
     panAttachment = attachSlider (panSlider, ParamIDs::pan);
 
-    const auto attachButton = [&tree] (juce::ToggleButton& button, const char* id)
+    const auto attachButton = [&tree] (CV::ParameterButton& button, const char* id)
     {
-        button.setTitle (tree.getParameter (id)->getName (CV::ParameterSlider::maximumTitleLength));
+        button.describeParameter (*tree.getParameter (id));
         return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, button);
     };
 
     pipoAttachment = attachButton (pipoButton, ParamIDs::pipo);
     monoAttachment = attachButton (monoButton, ParamIDs::mono);
     midSideModeAttachment = attachButton (midSideButton, ParamIDs::midSideMode);
+}
+
+void MainControls::bindParameterMenu (ParameterMenu& menu)
+{
+    const std::pair<juce::Component*, const char*> bindings[] = {
+        { &diffAmt, ParamIDs::diffAmt },
+        { &diffSize, ParamIDs::diffSize },
+        { &lowCut, ParamIDs::lowCut },
+        { &highCut, ParamIDs::highCut },
+        { &duckAttack, ParamIDs::duckAttack },
+        { &duckRelease, ParamIDs::duckRelease },
+        { &duck, ParamIDs::duck },
+        { &timeMs, ParamIDs::timeMs },
+        { &timeNrm, ParamIDs::timeNrm },
+        { &timeTrip, ParamIDs::timeTrip },
+        { &timeDot, ParamIDs::timeDot },
+        { &dry, ParamIDs::dry },
+        { &wet, ParamIDs::wet },
+        { &modAmt, ParamIDs::modAmt },
+        { &modRate, ParamIDs::modRate },
+        { &spread, ParamIDs::spread },
+        { &distortion, ParamIDs::distortion },
+        { &feedback, ParamIDs::feedback },
+        { &tape, ParamIDs::tape },
+        { &lowCutQSlider, ParamIDs::lowCutQ },
+        { &highCutQSlider, ParamIDs::highCutQ },
+        { &inSlider, ParamIDs::in },
+        { &outSlider, ParamIDs::out },
+        { &panSlider, ParamIDs::pan },
+        { &pipoButton, ParamIDs::pipo },
+        { &monoButton, ParamIDs::mono },
+        { &midSideButton, ParamIDs::midSideMode },
+        { &msButton, ParamIDs::timeMode },
+        { &nrmButton, ParamIDs::timeMode },
+        { &tripButton, ParamIDs::timeMode },
+        { &dotButton, ParamIDs::timeMode },
+    };
+
+    for (const auto& [control, parameterID] : bindings)
+        menu.bind (*control, parameterID);
 }
 
 void MainControls::showTimeKnob (int timeMode)

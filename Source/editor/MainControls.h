@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
 #include "dBMeter.h"
 #include "gui/ArcSlider.h"
 #include "gui/MultiButtonIntegerAttach.h"
+#include "gui/ParameterControl.h"
 #include "gui/ParameterSlider.h"
 
 class VantrelDelayAudioProcessor;
@@ -27,6 +29,9 @@ public:
         0 to 3 shows the milliseconds knob. */
     void showTimeKnob (int timeMode);
 
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
+
     dBMeter leftMeter;
     dBMeter rightMeter;
     juce::Label resonanceLabel;
@@ -42,7 +47,7 @@ public:
     MultiOptButtonLook multiOptButtonLook;
     ToggleLook toggleLook;
     MidSideButtonLook midSideButtonLook;
-    juce::ToggleButton pipoButton, monoButton, msButton, nrmButton, tripButton, dotButton, midSideButton;
+    CV::ParameterButton pipoButton, monoButton, msButton, nrmButton, tripButton, dotButton, midSideButton;
     CV::MultiButtonIntegerAttach timeModeButtons;
     juce::ParameterAttachment timeModeAttachment;
     juce::Label leftRightLabel, midSideLabel, panLeftLabel, panRightLabel;

@@ -2,7 +2,6 @@
 
 #include "Fonts.h"
 #include "PluginProcessor.h"
-#include "gui/ParameterSlider.h"
 
 namespace
 {
@@ -63,13 +62,10 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     fdbFilAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::fdbFil, fdbFilButton);
     postDistAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::postDist, postDistButton);
 
-    // Titles for keyboard and assistive tools: the parameters' names.
-    const std::pair<juce::Component*, const char*> titled[] = {
-        { &modeBox, ParamIDs::mode }, { &distFunctionBox, ParamIDs::distFunction }, { &fdbFilButton, ParamIDs::fdbFil }, { &postDistButton, ParamIDs::postDist }
-    };
-
-    for (const auto& [component, id] : titled)
-        component->setTitle (tree.getParameter (id)->getName (CV::ParameterSlider::maximumTitleLength));
+    modeBox.describeParameter (*tree.getParameter (ParamIDs::mode));
+    distFunctionBox.describeParameter (*tree.getParameter (ParamIDs::distFunction));
+    fdbFilButton.describeParameter (*tree.getParameter (ParamIDs::fdbFil));
+    postDistButton.describeParameter (*tree.getParameter (ParamIDs::postDist));
 
     describe (modeLabel, "Change the way the delayed signal is played back.");
     modeBox.getProperties() = modeLabel.getProperties();
@@ -89,6 +85,14 @@ ModeSelectBar::~ModeSelectBar()
 
     for (auto* button : { &fdbFilButton, &postDistButton })
         button->setLookAndFeel (nullptr);
+}
+
+void ModeSelectBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (modeBox, ParamIDs::mode);
+    menu.bind (distFunctionBox, ParamIDs::distFunction);
+    menu.bind (fdbFilButton, ParamIDs::fdbFil);
+    menu.bind (postDistButton, ParamIDs::postDist);
 }
 
 void ModeSelectBar::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include "ComboBoxLook.h"
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
+#include "gui/ParameterControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,6 +20,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
+
     VantrelDelayAudioProcessor* audioProcessor;
     juce::Rectangle<int> backgroundArea;
     juce::Label modeLabel, distLabel;
@@ -25,9 +30,9 @@ public:
     const juce::StringArray distFunctionNames { "Saturation", "Asym", "Clip", "Tube", "Rectify", "Crackly", "Lightning", "Amp",
         "Bumpy", "Razor", "Pixelated", "Comb", "Samurai", "Stressed", "Fresh" };
     ComboBoxLook comboBoxLook;
-    juce::ComboBox modeBox, distFunctionBox;
+    CV::ParameterComboBox modeBox, distFunctionBox;
     ButtonsLook buttonsLook;
-    juce::ToggleButton fdbFilButton, postDistButton;
+    CV::ParameterButton fdbFilButton, postDistButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment, distFunctionAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
 

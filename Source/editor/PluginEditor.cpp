@@ -123,40 +123,10 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
 void VantrelDelayAudioProcessorEditor::bindParameterMenu()
 {
-    auto& controls = mainControls;
-    const std::pair<juce::Component*, const char*> bindings[] = {
-        { &controls.diffAmt, ParamIDs::diffAmt },
-        { &controls.diffSize, ParamIDs::diffSize },
-        { &controls.lowCut, ParamIDs::lowCut },
-        { &controls.highCut, ParamIDs::highCut },
-        { &controls.duckAttack, ParamIDs::duckAttack },
-        { &controls.duckRelease, ParamIDs::duckRelease },
-        { &controls.duck, ParamIDs::duck },
-        { &controls.timeMs, ParamIDs::timeMs },
-        { &controls.timeNrm, ParamIDs::timeNrm },
-        { &controls.timeTrip, ParamIDs::timeTrip },
-        { &controls.timeDot, ParamIDs::timeDot },
-        { &controls.dry, ParamIDs::dry },
-        { &controls.wet, ParamIDs::wet },
-        { &controls.modAmt, ParamIDs::modAmt },
-        { &controls.modRate, ParamIDs::modRate },
-        { &controls.spread, ParamIDs::spread },
-        { &controls.distortion, ParamIDs::distortion },
-        { &controls.feedback, ParamIDs::feedback },
-        { &controls.tape, ParamIDs::tape },
-        { &controls.lowCutQSlider, ParamIDs::lowCutQ },
-        { &controls.highCutQSlider, ParamIDs::highCutQ },
-        { &controls.inSlider, ParamIDs::in },
-        { &controls.outSlider, ParamIDs::out },
-        { &controls.panSlider, ParamIDs::pan },
-        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
-        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
-        { &titleBar.frequencyShiftSlider, ParamIDs::frequencyShift },
-        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
-    };
-
-    for (const auto& [control, parameterID] : bindings)
-        parameterMenu.bind (*control, parameterID);
+    mainControls.bindParameterMenu (parameterMenu);
+    titleBar.bindParameterMenu (parameterMenu);
+    modeSelectBar.bindParameterMenu (parameterMenu);
+    topBar.bindParameterMenu (parameterMenu);
 }
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()

@@ -97,7 +97,7 @@ public:
     juce::StringArray lockedParameterIDs;
     juce::ParameterAttachment bypassAttachment;
     bool isBypassed = false;
-    /** The right-click menu of every slider and knob. */
+    /** The right-click menu of every control bound to a parameter. */
     ParameterMenu parameterMenu;
 
 private:
@@ -113,7 +113,7 @@ private:
     void settingChanged (const juce::String& key) override;
     void showCustomColours();
 
-    /** Binds every slider and knob to its parameter for the right-click menu. */
+    /** Binds every control of every panel to its parameter for the right-click menu. */
     void bindParameterMenu();
 
     /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */

@@ -106,6 +106,14 @@ void TitleBar::mouseUp (const juce::MouseEvent& e)
     bypass->setValueNotifyingHost (audioProcessor->parameters.getRawParameterValue (ParamIDs::bypassAll)->load() == 0.0f ? 1.0f : 0.0f);
 }
 
+void TitleBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (diffQualitySlider, ParamIDs::diffQuality);
+    menu.bind (echoOffsetSlider, ParamIDs::echoOffset);
+    menu.bind (frequencyShiftSlider, ParamIDs::frequencyShift);
+    menu.bind (pitchShiftSlider, ParamIDs::pitchShift);
+}
+
 void TitleBar::paint (juce::Graphics& g)
 {
     const auto& theme = audioProcessor->themeManager.getCurrentTheme();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
 #include "gui/ParameterSlider.h"
 
 class VantrelDelayAudioProcessor;
@@ -18,6 +19,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
 
     TitleBarSlidersLook slidersLook;
     CV::ParameterSlider frequencyShiftSlider, pitchShiftSlider;

@@ -72,6 +72,9 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     { settingsPanel.open(); };
     addAndMakeVisible (settingsButton);
 
+    for (auto* button : { &aButton, &bButton })
+        button->describeParameter (sideParameter (processorToUse));
+
     aButton.setComponentID ("A");
     bButton.setComponentID ("B");
     randomizeButton.setComponentID ("Randomize!");
@@ -136,6 +139,12 @@ void TopBar::showSide (float side)
 }
 
 //==============================================================================
+void TopBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (aButton, ParamIDs::splitTestingSide);
+    menu.bind (bButton, ParamIDs::splitTestingSide);
+}
+
 void TopBar::paint (juce::Graphics& g)
 {
     const auto& theme = processor->themeManager.getCurrentTheme();
