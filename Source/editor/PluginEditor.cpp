@@ -119,6 +119,29 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     showCustomColours();
     preferences->addListener (this);
     bindParameterMenu();
+    keepKeysForTheHost (*this);
+}
+
+void VantrelDelayAudioProcessorEditor::keepKeysForTheHost (juce::Component& component)
+{
+    const auto usesKeys = dynamic_cast<juce::Slider*> (&component) != nullptr || dynamic_cast<juce::TextEditor*> (&component) != nullptr;
+
+    if (!usesKeys)
+    {
+        component.setWantsKeyboardFocus (false);
+        component.setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    for (auto* child : component.getChildren())
+        keepKeysForTheHost (*child);
+}
+
+void VantrelDelayAudioProcessorEditor::giveBackKeyboardFocus()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        focused->giveAwayKeyboardFocus();
 }
 
 void VantrelDelayAudioProcessorEditor::bindParameterMenu()
@@ -291,6 +314,13 @@ void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 }
 
 void VantrelDelayAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
+
+void VantrelDelayAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    // Told of every child the mouse leaves: only leaving the window counts.
+    if (!isMouseOver (true))
+        giveBackKeyboardFocus();
+}
 
 void VantrelDelayAudioProcessorEditor::updateValueLabels (juce::Component* c)
 {

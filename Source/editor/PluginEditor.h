@@ -31,6 +31,7 @@ public:
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
@@ -112,6 +113,14 @@ private:
         editors show it. */
     void settingChanged (const juce::String& key) override;
     void showCustomColours();
+
+    /** Lets only the controls that use keys (sliders, text boxes) take the keyboard focus when
+        clicked: a click anywhere else leaves the keys with the host, Space included. */
+    void keepKeysForTheHost (juce::Component& component);
+
+    /** A slider gives the keys back to the host when the mouse leaves the window; a text box
+        being typed into keeps them. */
+    void giveBackKeyboardFocus();
 
     /** Binds every control of every panel to its parameter for the right-click menu. */
     void bindParameterMenu();
