@@ -1,6 +1,7 @@
 #include "ControlLooks.h"
 
 #include "Fonts.h"
+#include "ParamRanges.h"
 #include "gui/Icons.h"
 
 namespace
@@ -233,7 +234,7 @@ void TitleBarSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     const auto half = (float) slider.getHeight() / 2.0f;
     const auto id = slider.getComponentID();
     const auto& shape = id == "DiffQuality" ? diffQualityTrack : (id == "EchoOffset" ? echoOffsetTrack : track);
-    const auto opacity = id == "EchoOffset" && mode() == 1 ? inactiveOpacity : 1.0f;
+    const auto opacity = id == "EchoOffset" && mode() == (int) ParamRanges::PlaybackMode::normal ? inactiveOpacity : 1.0f;
 
     const auto inset = half / titleTrackInsetDivisor;
     g.setColour (theme().text.withMultipliedAlpha (opacity));

@@ -6,9 +6,6 @@
 
 namespace
 {
-// Parameter texts are short; the host's own limit for a value text.
-constexpr int maximumValueTextLength = 128;
-
 // The cut limits of the filters, where the filter is switched off.
 constexpr float lowCutOffBelow = 20.5f;
 constexpr float highCutOffAbove = 19990.0f;
@@ -202,8 +199,48 @@ std::array<juce::Label*, 6> MainControls::labels()
 
 juce::String MainControls::valueText (const char* parameterID) const
 {
-    const auto* parameter = audioProcessor->parameters.getParameter (parameterID);
-    return parameter->getText (parameter->getValue(), maximumValueTextLength);
+    return audioProcessor->parameters.getParameter (parameterID)->getCurrentValueAsText();
+}
+
+bool MainControls::updateValueLabels (const juce::Component* hovered)
+{
+    if (updateInOutLabel (hovered))
+        return true;
+
+    return updateResonanceLabel (hovered);
+}
+
+bool MainControls::updateInOutLabel (const juce::Component* hovered)
+{
+    return showValueWhileHovered (inOutLabel, "I/O", inOutLabelShowsValue, hovered, { { &inSlider, ParamIDs::in }, { &outSlider, ParamIDs::out } });
+}
+
+bool MainControls::updateResonanceLabel (const juce::Component* hovered)
+{
+    return showValueWhileHovered (resonanceLabel, "Q", resonanceLabelShowsValue, hovered,
+        { { &lowCutQSlider, ParamIDs::lowCutQ }, { &highCutQSlider, ParamIDs::highCutQ } });
+}
+
+bool MainControls::showValueWhileHovered (juce::Label& label, const juce::String& caption, bool& showsValue, const juce::Component* hovered,
+    std::initializer_list<std::pair<const juce::Component*, const char*>> sliders)
+{
+    for (const auto& [slider, id] : sliders)
+    {
+        if (hovered == slider)
+        {
+            showsValue = true;
+            label.setText (valueText (id), juce::dontSendNotification);
+            return true;
+        }
+    }
+
+    if (showsValue)
+    {
+        showsValue = false;
+        label.setText (caption, juce::dontSendNotification);
+    }
+
+    return false;
 }
 
 std::function<void (juce::String&)> MainControls::captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption)

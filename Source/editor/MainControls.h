@@ -29,6 +29,11 @@ public:
         0 to 3 shows the milliseconds knob. */
     void showTimeKnob (int timeMode);
 
+    /** Shows a small slider's value in its pair's caption ("I/O" or "Q") while it is under or
+        dragged by the mouse, and the caption otherwise; true when hovered is one of them.
+        The one writer of both captions. */
+    bool updateValueLabels (const juce::Component* hovered);
+
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
@@ -69,6 +74,14 @@ private:
 
     /** The parameter's text for its current value, as the host shows it. */
     juce::String valueText (const char* parameterID) const;
+
+    bool updateInOutLabel (const juce::Component* hovered);
+    bool updateResonanceLabel (const juce::Component* hovered);
+    bool showValueWhileHovered (juce::Label& label, const juce::String& caption, bool& showsValue, const juce::Component* hovered,
+        std::initializer_list<std::pair<const juce::Component*, const char*>> sliders);
+
+    bool resonanceLabelShowsValue = false;
+    bool inOutLabelShowsValue = false;
 
     /** A caption that shows the value text while the knob is hovered or dragged. */
     std::function<void (juce::String&)> captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption);

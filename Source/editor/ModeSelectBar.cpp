@@ -16,12 +16,16 @@ constexpr int toggleShiftDivisor = 15;     // the toggles move towards each othe
 constexpr float labelFontDivisor = 1.1f;   // of the children's height
 constexpr float cornerDivisor = 5.0f;      // of the bar's height
 
-void fillBox (juce::ComboBox& box, const juce::StringArray& names, const juce::RangedAudioParameter& parameter)
-{
-    const auto count = juce::jmin ((int) parameter.getNormalisableRange().end, names.size());
+constexpr int maximumOptionTextLength = 128; // the host's own limit for a value text
 
-    for (int i = 0; i < count; ++i)
-        box.addItem (names[i], i + 1);
+/** One item per whole value of the parameter's range, named by the parameter itself, with the
+    item IDs counting from 1 (the box attachment's item index is the value minus the first). */
+void fillBox (juce::ComboBox& box, const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    for (auto value = (int) range.start; value <= (int) range.end; ++value)
+        box.addItem (parameter.getText (range.convertTo0to1 ((float) value), maximumOptionTextLength), value - (int) range.start + 1);
 }
 
 void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
@@ -41,8 +45,8 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     }
 
     auto& tree = processor.parameters;
-    fillBox (modeBox, modeNames, *tree.getParameter (ParamIDs::mode));
-    fillBox (distFunctionBox, distFunctionNames, *tree.getParameter (ParamIDs::distFunction));
+    fillBox (modeBox, *tree.getParameter (ParamIDs::mode));
+    fillBox (distFunctionBox, *tree.getParameter (ParamIDs::distFunction));
 
     modeBox.setComponentID ("Mode");
     distFunctionBox.setComponentID ("DistFunction");

@@ -26,9 +26,6 @@ public:
     VantrelDelayAudioProcessor* audioProcessor;
     juce::Rectangle<int> backgroundArea;
     juce::Label modeLabel, distLabel;
-    const juce::StringArray modeNames { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
-    const juce::StringArray distFunctionNames { "Saturation", "Asym", "Clip", "Tube", "Rectify", "Crackly", "Lightning", "Amp",
-        "Bumpy", "Razor", "Pixelated", "Comb", "Samurai", "Stressed", "Fresh" };
     ComboBoxLook comboBoxLook;
     CV::ParameterComboBox modeBox, distFunctionBox;
     ButtonsLook buttonsLook;

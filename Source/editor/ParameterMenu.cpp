@@ -97,7 +97,7 @@ void ParameterMenu::showTextEntry (juce::Component& window, juce::Component& con
     window.addAndMakeVisible (textEntry);
     textEntry.setBounds (area.withSizeKeepingCentre (juce::jmax (area.getWidth(), 3 * height), height));
     textEntry.setFont (Fonts::getMainFont ((float) height * entryFontShare));
-    textEntry.setText (parameter.getText (parameter.getValue(), maximumValueTextLength), false);
+    textEntry.setText (parameter.getCurrentValueAsText(), false);
     textEntry.setWantsKeyboardFocus (true);
     textEntry.grabKeyboardFocus();
     textEntry.selectAll();

@@ -5,12 +5,6 @@
 
 namespace
 {
-// Parameter texts are short; the host's own limit for a value text.
-constexpr int maximumValueTextLength = 128;
-
-constexpr int frequencyMode = 6;
-constexpr int pitchMode = 7;
-
 // The window's proportions, as divisors of the length each one cuts.
 constexpr double bottomStripDivisor = 5.7;   // help line and mode bar, of the height
 constexpr double mainStripDivisor = 1.5;     // of what is above the bottom strip
@@ -41,12 +35,6 @@ const juce::String& modeDescription (int mode)
     };
     const auto index = mode >= 1 && mode <= (int) std::size (descriptions) ? mode - 1 : 0;
     return descriptions[index];
-}
-
-const juce::String& captionForMode (int mode)
-{
-    static const juce::String frequencyShift ("Frequency Shift"), pitchShift ("Pitch Shift"), echoOffset ("Echo Offset");
-    return mode == frequencyMode ? frequencyShift : (mode == pitchMode ? pitchShift : echoOffset);
 }
 
 }
@@ -225,11 +213,8 @@ void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto& theme = audioProcessor.themeManager.getCurrentTheme();
     g.fillAll (theme.background.withAlpha (veilAlpha));
 
-    // The product name stays bright, exactly where the title bar draws it.
-    const auto nameArea = titleBar.nameArea.translated (titleBar.getX() + titleBar.nameLabel.getBorderSize().getLeft(), titleBar.getY());
-    g.setFont (titleBar.titleFont);
-    g.setColour (theme.text);
-    g.drawText ("Quello", nameArea, juce::Justification::centredLeft, true);
+    // The product name stays bright.
+    titleBar.paintProductNameOver (g, theme.text);
 }
 
 //==============================================================================
@@ -324,8 +309,8 @@ void VantrelDelayAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 
 void VantrelDelayAudioProcessorEditor::updateValueLabels (juce::Component* c)
 {
-    if (!updateEchoOffsetLabelText (c) && !updateInOutLabel (c))
-        updateResonanceLabel (c);
+    if (!titleBar.updateEchoOffsetLabelText (c))
+        mainControls.updateValueLabels (c);
 }
 
 void VantrelDelayAudioProcessorEditor::showProblem (const juce::String& problem)
@@ -343,91 +328,6 @@ void VantrelDelayAudioProcessorEditor::setDescriptionForMode()
 int VantrelDelayAudioProcessorEditor::currentMode() const
 {
     return (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::mode)->load();
-}
-
-//==============================================================================
-juce::String VantrelDelayAudioProcessorEditor::valueText (const juce::String& parameterID) const
-{
-    const auto* parameter = audioProcessor.parameters.getParameter (parameterID);
-    return parameter->getText (parameter->getValue(), maximumValueTextLength);
-}
-
-bool VantrelDelayAudioProcessorEditor::updateEchoOffsetLabelText (juce::Component* c)
-{
-    auto& caption = titleBar.captionLabel;
-
-    if (c == &titleBar.frequencyShiftSlider || c == &titleBar.pitchShiftSlider || c == &caption)
-    {
-        echoOffsetLabelShowsValue = true;
-        const auto mode = currentMode();
-
-        if (mode == pitchMode)
-            caption.setText (valueText (ParamIDs::pitchShift), juce::dontSendNotification);
-        else if (mode == frequencyMode)
-            caption.setText (valueText (ParamIDs::frequencyShift), juce::dontSendNotification);
-
-        return true;
-    }
-
-    if (echoOffsetLabelShowsValue)
-    {
-        echoOffsetLabelShowsValue = false;
-        caption.setText (captionForMode (currentMode()), juce::dontSendNotification);
-    }
-
-    return false;
-}
-
-bool VantrelDelayAudioProcessorEditor::updateInOutLabel (juce::Component* c)
-{
-    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.inSlider, ParamIDs::in },
-             std::pair<juce::Component*, const char*> { &mainControls.outSlider, ParamIDs::out } })
-    {
-        if (c == slider)
-        {
-            inOutLabelShowsValue = true;
-            setInOutLabelText (id);
-            return true;
-        }
-    }
-
-    if (inOutLabelShowsValue)
-    {
-        inOutLabelShowsValue = false;
-        mainControls.inOutLabel.setText ("I/O", juce::dontSendNotification);
-    }
-
-    return false;
-}
-
-void VantrelDelayAudioProcessorEditor::updateResonanceLabel (juce::Component* c)
-{
-    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.lowCutQSlider, ParamIDs::lowCutQ },
-             std::pair<juce::Component*, const char*> { &mainControls.highCutQSlider, ParamIDs::highCutQ } })
-    {
-        if (c == slider)
-        {
-            resonanceLabelShowsValue = true;
-            setResonanceLabelText (id);
-            return;
-        }
-    }
-
-    if (resonanceLabelShowsValue)
-    {
-        resonanceLabelShowsValue = false;
-        mainControls.resonanceLabel.setText ("Q", juce::dontSendNotification);
-    }
-}
-
-void VantrelDelayAudioProcessorEditor::setResonanceLabelText (const juce::String& parameterID)
-{
-    mainControls.resonanceLabel.setText (valueText (parameterID), juce::dontSendNotification);
-}
-
-void VantrelDelayAudioProcessorEditor::setInOutLabelText (const juce::String& parameterID)
-{
-    mainControls.inOutLabel.setText (valueText (parameterID), juce::dontSendNotification);
 }
 
 //==============================================================================

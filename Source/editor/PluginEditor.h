@@ -53,15 +53,6 @@ public:
         returns them as background, text, dimmed, accent. */
     std::array<juce::Colour, 4> updateCustomTheme();
 
-    /** Each shows a control's value in its caption while c is that control, restoring the caption
-        otherwise; the first two return true when c is one of theirs. */
-    bool updateEchoOffsetLabelText (juce::Component* c);
-    bool updateInOutLabel (juce::Component* c);
-    void updateResonanceLabel (juce::Component* c);
-
-    void setResonanceLabelText (const juce::String& parameterID);
-    void setInOutLabelText (const juce::String& parameterID);
-
     /** Width limits and ratio of the window; the height follows the width, truncated. */
     static constexpr double aspectRatio = 1.5;
     static constexpr int minimumWidth = 550;
@@ -78,9 +69,6 @@ public:
     /** The processor's count of restored states when the window last followed it. */
     int lastStateRestoreCount = 0;
     int currentTimerHz = 60;
-    bool echoOffsetLabelShowsValue = false;
-    bool resonanceLabelShowsValue = false;
-    bool inOutLabelShowsValue = false;
     /** The settings every window in the process shares. */
     std::shared_ptr<CV::PreferencesManager> preferences;
     juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
@@ -128,11 +116,9 @@ private:
     /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
     void followRefreshRate (int rate);
 
-    /** Runs the three value labels for a control under or dragged by the mouse. */
+    /** Lets the panels show a control's value in its caption while it is under or dragged by
+        the mouse. */
     void updateValueLabels (juce::Component* c);
-
-    /** The parameter's value text, as the host shows it. */
-    juce::String valueText (const juce::String& parameterID) const;
 
     int currentMode() const;
 

@@ -6,9 +6,7 @@
 
 namespace
 {
-constexpr int frequencyMode = 6;
-constexpr int pitchMode = 7;
-constexpr int normalMode = 1;
+using ParamRanges::PlaybackMode;
 
 // Proportions of the bar, as divisors of the length they cut.
 constexpr float nameWidthDivisor = 3.7f;
@@ -21,12 +19,17 @@ constexpr int logoDropDivisor = 20;        // of the logo's height
 constexpr int sliderInsetDivisor = 20;     // of the slider's half, on each side
 constexpr float titleFontDivisor = 1.25f;  // of the height
 constexpr float captionFontDivisor = 2.2f; // of the caption row
+
+const char* captionFor (PlaybackMode mode)
+{
+    return mode == PlaybackMode::frequency ? "Frequency Shift" : (mode == PlaybackMode::pitch ? "Pitch Shift" : "Echo Offset");
+}
 }
 
 TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     : audioProcessor (&processor)
     , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
-          { showSliderForMode ((int) value); })
+          { showSliderForMode ((PlaybackMode) (int) value); })
     , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
     slidersLook.processor = &processor;
@@ -54,7 +57,6 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setInterceptsMouseClicks (false, false);
     diffQualityLabel.setText ("Diff Quality", juce::dontSendNotification);
-    captionLabel.setText ("Echo Offset", juce::dontSendNotification);
 
     for (auto* label : { &diffQualityLabel, &captionLabel })
         label->setJustificationType (juce::Justification::centredTop);
@@ -81,11 +83,11 @@ TitleBar::~TitleBar()
         slider->setLookAndFeel (nullptr);
 }
 
-void TitleBar::showSliderForMode (int mode)
+void TitleBar::showSliderForMode (PlaybackMode mode)
 {
-    captionAlpha = mode == normalMode ? inactiveCaptionAlpha : 1.0f;
+    captionAlpha = mode == PlaybackMode::normal ? inactiveCaptionAlpha : 1.0f;
 
-    const auto shown = mode == frequencyMode ? &frequencyShiftSlider : (mode == pitchMode ? &pitchShiftSlider : &echoOffsetSlider);
+    const auto shown = mode == PlaybackMode::frequency ? &frequencyShiftSlider : (mode == PlaybackMode::pitch ? &pitchShiftSlider : &echoOffsetSlider);
 
     for (auto* slider : { &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
     {
@@ -93,8 +95,47 @@ void TitleBar::showSliderForMode (int mode)
         slider->setInterceptsMouseClicks (slider == shown, slider == shown);
     }
 
-    captionLabel.setText (mode == frequencyMode ? "Frequency Shift" : (mode == pitchMode ? "Pitch Shift" : "Echo Offset"), juce::dontSendNotification);
+    captionLabel.setText (captionFor (mode), juce::dontSendNotification);
     repaint();
+}
+
+bool TitleBar::updateEchoOffsetLabelText (const juce::Component* hovered)
+{
+    const auto mode = currentMode();
+
+    if (hovered == &frequencyShiftSlider || hovered == &pitchShiftSlider || hovered == &captionLabel)
+    {
+        echoOffsetLabelShowsValue = true;
+
+        if (mode == PlaybackMode::pitch || mode == PlaybackMode::frequency)
+        {
+            const auto* id = mode == PlaybackMode::pitch ? ParamIDs::pitchShift : ParamIDs::frequencyShift;
+            captionLabel.setText (audioProcessor->parameters.getParameter (id)->getCurrentValueAsText(), juce::dontSendNotification);
+        }
+
+        return true;
+    }
+
+    if (echoOffsetLabelShowsValue)
+    {
+        echoOffsetLabelShowsValue = false;
+        captionLabel.setText (captionFor (mode), juce::dontSendNotification);
+    }
+
+    return false;
+}
+
+void TitleBar::paintProductNameOver (juce::Graphics& g, juce::Colour colour) const
+{
+    // Exactly where the name label draws it.
+    g.setFont (titleFont);
+    g.setColour (colour);
+    g.drawText (nameLabel.getText(), nameArea.translated (getX() + nameLabel.getBorderSize().getLeft(), getY()), juce::Justification::centredLeft, true);
+}
+
+ParamRanges::PlaybackMode TitleBar::currentMode() const
+{
+    return (PlaybackMode) (int) audioProcessor->parameters.getRawParameterValue (ParamIDs::mode)->load();
 }
 
 void TitleBar::mouseUp (const juce::MouseEvent& e)

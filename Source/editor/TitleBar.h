@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlLooks.h"
+#include "ParamRanges.h"
 #include "ParameterMenu.h"
 #include "gui/ParameterSlider.h"
 
@@ -19,6 +20,15 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Shows the shift's value in the caption while hovered is a shift slider or the caption (in
+        the frequency and pitch modes), and the mode's caption otherwise; true when hovered is
+        one of them. The one writer of the caption. */
+    bool updateEchoOffsetLabelText (const juce::Component* hovered);
+
+    /** Draws the product name over whatever was painted, where the title bar shows it, in
+        the parent's coordinates (the bypass veil keeps the name readable). */
+    void paintProductNameOver (juce::Graphics& g, juce::Colour colour) const;
 
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
@@ -40,7 +50,10 @@ public:
     static constexpr float inactiveCaptionAlpha = 0.3f;
 
 private:
-    void showSliderForMode (int mode);
+    void showSliderForMode (ParamRanges::PlaybackMode mode);
+    ParamRanges::PlaybackMode currentMode() const;
+
+    bool echoOffsetLabelShowsValue = false;
 
     juce::Path logo;
 
