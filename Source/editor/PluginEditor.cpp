@@ -46,9 +46,9 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , modeSelectBar (processor)
     , mainControls (processor)
     , titleBar (processor)
-    , topBar (processor, settingsPanel)
     , settingsPanel (processor, *preferences, [this]
           { updateCustomTheme(); })
+    , topBar (processor, settingsPanel)
     , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
     , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
           {

@@ -77,8 +77,9 @@ public:
     ModeSelectBar modeSelectBar;
     MainControls mainControls;
     TitleBar titleBar;
-    TopBar topBar;
+    /** Before the top bar, whose gear opens it: it outlives the top bar. */
     SettingsPanel settingsPanel;
+    TopBar topBar;
     ResetButtonLook resetButtonLook;
     juce::TextButton resetButton;
     LockButtonLook lockButtonLook;
