@@ -21,9 +21,9 @@ bool isPresetBox (const juce::Component& box) { return box.getComponentID() == "
 }
 
 ComboBoxLook::ComboBoxLook (VantrelDelayAudioProcessor& processorToRead)
-    : arrow (CV::loadIcon (CV::PathDatas::arrows))
+    : ThemeReadingLook (processorToRead)
+    , arrow (CV::loadIcon (CV::PathDatas::arrows))
 {
-    processor = &processorToRead;
 }
 
 void ComboBoxLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -31,7 +31,7 @@ void ComboBoxLook::drawPopupMenuBackground (juce::Graphics& g, int width, int he
     const auto& colours = theme();
     g.fillAll (colours.background);
     g.setColour (colours.text);
-    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), (float) processor->editorWidth.load() / popupOutlineDivisor);
+    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), (float) processor.editorWidth.load() / popupOutlineDivisor);
 }
 
 void ComboBoxLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool, bool isHighlighted, bool,

@@ -219,8 +219,9 @@ void VerticalSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
 }
 
 //==============================================================================
-TitleBarSlidersLook::TitleBarSlidersLook()
-    : track (CV::loadIcon (CV::PathDatas::titleBarTrack))
+TitleBarSlidersLook::TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead)
+    : ThemeReadingLook (processorToRead)
+    , track (CV::loadIcon (CV::PathDatas::titleBarTrack))
     , diffQualityTrack (CV::loadIcon (CV::PathDatas::titleBarTrackDiffQuality))
     , echoOffsetTrack (CV::loadIcon (CV::PathDatas::titleBarTrackEchoOffset))
     , thumb (CV::loadIcon (CV::PathDatas::titleBarThumb))
@@ -275,8 +276,9 @@ void ButtonsLook::drawTheButton (juce::Graphics& g, juce::Button& button, bool i
 }
 
 //==============================================================================
-LockButtonLook::LockButtonLook()
-    : closedLock (CV::loadIcon (CV::PathDatas::lockClosed))
+LockButtonLook::LockButtonLook (VantrelDelayAudioProcessor& processorToRead)
+    : ThemeReadingLook (processorToRead)
+    , closedLock (CV::loadIcon (CV::PathDatas::lockClosed))
     , openLock (CV::loadIcon (CV::PathDatas::lockOpen))
 {
 }
@@ -289,8 +291,9 @@ void LockButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
         shouldDrawButtonAsDown ? area.reduced (area.getHeight() / pressedInsetDivisor) : area);
 }
 
-ResetButtonLook::ResetButtonLook()
-    : resetArrow (CV::loadIcon (CV::PathDatas::resetArrow))
+ResetButtonLook::ResetButtonLook (VantrelDelayAudioProcessor& processorToRead)
+    : ThemeReadingLook (processorToRead)
+    , resetArrow (CV::loadIcon (CV::PathDatas::resetArrow))
 {
 }
 

@@ -7,6 +7,8 @@
 class MultiOptButtonLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
@@ -17,6 +19,8 @@ public:
 class MidSideButtonLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
@@ -25,6 +29,8 @@ public:
 class ToggleLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
@@ -33,6 +39,8 @@ public:
 class PanSliderLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider&) override { return 0; }
@@ -42,6 +50,8 @@ public:
 class VerticalSlidersLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider&) override { return 0; }
@@ -52,7 +62,7 @@ public:
 class TitleBarSlidersLook : public ThemeReadingLook
 {
 public:
-    TitleBarSlidersLook();
+    explicit TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead);
 
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
@@ -68,6 +78,8 @@ public:
 class ButtonsLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
@@ -85,7 +97,7 @@ public:
 class LockButtonLook : public ThemeReadingLook
 {
 public:
-    LockButtonLook();
+    explicit LockButtonLook (VantrelDelayAudioProcessor& processorToRead);
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -97,7 +109,7 @@ public:
 class ResetButtonLook : public ThemeReadingLook
 {
 public:
-    ResetButtonLook();
+    explicit ResetButtonLook (VantrelDelayAudioProcessor& processorToRead);
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

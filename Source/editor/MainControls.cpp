@@ -96,7 +96,12 @@ std::array<juce::Rectangle<int>, gridRows> placeGrid (juce::Rectangle<int> grid,
 MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     : leftMeter (processor, processor.meterLevelLeft)
     , rightMeter (processor, processor.meterLevelRight)
+    , verticalSlidersLook (processor)
+    , panSliderLook (processor)
     , audioProcessor (&processor)
+    , multiOptButtonLook (processor)
+    , toggleLook (processor)
+    , midSideButtonLook (processor)
     , timeModeButtons (*processor.parameters.getParameter (ParamIDs::timeMode), { &msButton, &nrmButton, &tripButton, &dotButton }, 0)
     , timeModeAttachment (*processor.parameters.getParameter (ParamIDs::timeMode), [this] (float value)
           { showTimeKnob ((int) value); })
@@ -105,12 +110,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
               panLeftLabel.setText (value != 0.0f ? "M" : "L", juce::dontSendNotification);
               panRightLabel.setText (value != 0.0f ? "S" : "R", juce::dontSendNotification); })
 {
-    verticalSlidersLook.processor = &processor;
-    panSliderLook.processor = &processor;
-    multiOptButtonLook.processor = &processor;
-    toggleLook.processor = &processor;
-    midSideButtonLook.processor = &processor;
-
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider })
     {
         slider->setSliderStyle (juce::Slider::LinearVertical);

@@ -34,6 +34,7 @@ void describe (juce::Component& component, const char* text) { component.getProp
 ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     : audioProcessor (&processor)
     , comboBoxLook (processor)
+    , buttonsLook (processor)
 {
     const auto& theme = processor.themeManager.getCurrentTheme();
 
@@ -52,7 +53,6 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     distFunctionBox.setComponentID ("DistFunction");
     fdbFilButton.setComponentID ("Fdb Fil");
     postDistButton.setComponentID ("Post Dist");
-    buttonsLook.processor = &processor;
 
     for (auto* box : { &modeBox, &distFunctionBox })
         box->setLookAndFeel (&comboBoxLook);

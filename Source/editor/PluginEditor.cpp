@@ -49,6 +49,8 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , settingsPanel (processor, *preferences, [this]
           { updateCustomTheme(); })
     , topBar (processor, settingsPanel)
+    , resetButtonLook (processor)
+    , lockButtonLook (processor)
     , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
     , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
           {
@@ -57,9 +59,6 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , parameterMenu (processor.parameters, [this] (const juce::String& problem)
           { showProblem (problem); })
 {
-    resetButtonLook.processor = &processor;
-    lockButtonLook.processor = &processor;
-
     isBypassed = false;
     setConstrainer (&windowLimits);
     setResizable (true, true);

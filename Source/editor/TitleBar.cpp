@@ -27,12 +27,12 @@ const char* captionFor (PlaybackMode mode)
 }
 
 TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
-    : audioProcessor (&processor)
+    : slidersLook (processor)
+    , audioProcessor (&processor)
     , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
           { showSliderForMode ((PlaybackMode) (int) value); })
     , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
-    slidersLook.processor = &processor;
     auto& tree = processor.parameters;
     const auto& theme = processor.themeManager.getCurrentTheme();
 

@@ -48,6 +48,8 @@ TopBar::PresetSelector::PresetSelector (VantrelDelayAudioProcessor& processor, b
 
 TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& settingsPanelToOpen)
     : processor (&processorToUse)
+    , abButtonLook (processorToUse)
+    , buttonsLook (processorToUse)
     , presetBoxLook (processorToUse)
     , settingsPanel (settingsPanelToOpen)
     , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
@@ -56,8 +58,6 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     , presetSelectorA (processorToUse, true)
     , presetSelectorB (processorToUse, false)
 {
-    abButtonLook.processor = processor;
-    buttonsLook.processor = processor;
 
     settingsButtonLook.iconColour = juce::Colour (0xfff1f1f1);
     settingsButtonLook.iconColourDown = gearFrameOutline;

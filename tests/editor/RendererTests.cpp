@@ -31,7 +31,6 @@ protected:
     template <typename Look>
     void attach (Look& look, juce::Component& component)
     {
-        look.processor = &processor;
         component.setLookAndFeel (&look);
     }
 
@@ -180,7 +179,7 @@ TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheCaption)
     {
         SCOPED_TRACE (juce::String (row.caption) + (row.on ? " on" : " off"));
         setTheme (0, row.mode);
-        MultiOptButtonLook look;
+        MultiOptButtonLook look (processor);
         juce::ToggleButton button;
         button.setComponentID (row.caption);
         button.setToggleState (row.on, juce::dontSendNotification);
@@ -212,7 +211,7 @@ TEST_F (SegmentedButtons, CaptionIsTextOnAnIdleSideButtonAndBackgroundElsewhere)
     {
         SCOPED_TRACE (row.caption);
         setTheme (0, normalMode);
-        MultiOptButtonLook look;
+        MultiOptButtonLook look (processor);
         juce::ToggleButton button;
         button.setComponentID (row.caption);
         button.setToggleState (row.on, juce::dontSendNotification);
@@ -339,7 +338,7 @@ TEST_F (TitleBarSliders, EchoOffsetIsFadedToThirtyPercentInNormalModeOnly)
     {
         SCOPED_TRACE (juce::String (row.id) + " in mode " + juce::String (row.mode));
         setTheme (0, row.mode);
-        TitleBarSlidersLook look;
+        TitleBarSlidersLook look (processor);
         juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
         slider.setComponentID (row.id);
         slider.setRange (0.0, 1.0);
@@ -366,7 +365,7 @@ TEST_F (Switches, TrackTakesTheAccentWhenOnAndTheKnobMoves)
     {
         SCOPED_TRACE (on ? "on" : "off");
         setTheme (0, chaosMode);
-        MidSideButtonLook look;
+        MidSideButtonLook look (processor);
         juce::ToggleButton button;
         button.setToggleState (on, juce::dontSendNotification);
         attach (look, button);

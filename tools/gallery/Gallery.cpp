@@ -106,13 +106,6 @@ public:
     }
 
 private:
-    template <typename Look>
-    Look& themed (Look& look)
-    {
-        look.processor = &processor;
-        return look;
-    }
-
     const CV::ThemeManager::Theme& theme() const { return processor.themeManager.getCurrentTheme(); }
     juce::Colour accent() const;
 
@@ -184,8 +177,7 @@ void Sheet::addButtons (std::vector<Cell>& cells)
     {
         return [this, captions, lit] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            MultiOptButtonLook look;
-            themed (look);
+            MultiOptButtonLook look (processor);
             auto row = area.withSizeKeepingCentre (area.getWidth(), 26);
             const auto width = row.getWidth() / (int) captions.size();
 
@@ -208,22 +200,22 @@ void Sheet::addButtons (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("mid/side switch ") + (on ? "on" : "off"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                MidSideButtonLook look;
+                MidSideButtonLook look (processor);
                 juce::ToggleButton button;
                 button.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, button, themed (look), area.withSizeKeepingCentre (70, 36));
+                paintWithLook (g, button, look, area.withSizeKeepingCentre (70, 36));
             } });
         cells.push_back ({ juce::String ("toggle ") + (on ? "on" : "off"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ToggleLook look;
+                ToggleLook look (processor);
                 juce::ToggleButton button;
                 button.setComponentID (on ? "PiPo" : "Mono");
                 button.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, button, themed (look), area.withSizeKeepingCentre (50, area.getHeight()));
+                paintWithLook (g, button, look, area.withSizeKeepingCentre (50, area.getHeight()));
             } });
         cells.push_back ({ juce::String ("text button ") + (on ? "down" : "up"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ButtonsLook look;
+                ButtonsLook look (processor);
                 juce::TextButton button;
                 button.setComponentID ("Post");
                 button.setToggleState (on, juce::dontSendNotification);
@@ -231,19 +223,19 @@ void Sheet::addButtons (std::vector<Cell>& cells)
                 juce::ToggleButton toggle;
                 toggle.setComponentID ("Fdb Filter");
                 toggle.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, toggle, themed (look), area.withSizeKeepingCentre (area.getWidth(), 30));
+                paintWithLook (g, toggle, look, area.withSizeKeepingCentre (area.getWidth(), 30));
             } });
         cells.push_back ({ juce::String ("lock ") + (on ? "on" : "off") + ", reset", [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                LockButtonLook lockLook;
+                LockButtonLook lockLook (processor);
                 juce::ToggleButton lock;
                 lock.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, lock, themed (lockLook), area.removeFromLeft (area.getWidth() / 2).reduced (10));
+                paintWithLook (g, lock, lockLook, area.removeFromLeft (area.getWidth() / 2).reduced (10));
 
-                ResetButtonLook resetLook;
+                ResetButtonLook resetLook (processor);
                 juce::TextButton reset;
                 reset.setState (on ? juce::Button::buttonDown : juce::Button::buttonNormal);
-                paintWithLook (g, reset, themed (resetLook), area.reduced (10));
+                paintWithLook (g, reset, resetLook, area.reduced (10));
             } });
     }
 }
@@ -254,17 +246,17 @@ void Sheet::addSliders (std::vector<Cell>& cells)
     {
         cells.push_back ({ "pan at " + juce::String (value), [this, value] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                PanSliderLook look;
+                PanSliderLook look (processor);
                 juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
                 slider.setRange (-1.0, 1.0);
                 slider.setValue (value);
-                paintWithLook (g, slider, themed (look), area.withSizeKeepingCentre (area.getWidth(), 24));
+                paintWithLook (g, slider, look, area.withSizeKeepingCentre (area.getWidth(), 24));
             } });
     }
 
     cells.push_back ({ "vertical sliders: gain 0, +6 dB, 0.3", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            VerticalSlidersLook look;
+            VerticalSlidersLook look (processor);
             const std::pair<juce::Range<double>, double> settings[] = { { { -12.0, 12.0 }, 0.0 }, { { -12.0, 12.0 }, 6.0 }, { { 0.0, 1.0 }, 0.3 } };
 
             for (const auto& [range, value] : settings)
@@ -272,7 +264,7 @@ void Sheet::addSliders (std::vector<Cell>& cells)
                 juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
                 slider.setRange (range, 0.0);
                 slider.setValue (value);
-                paintWithLook (g, slider, themed (look), area.removeFromLeft (area.getWidth() / 3).withSizeKeepingCentre (22, area.getHeight()));
+                paintWithLook (g, slider, look, area.removeFromLeft (area.getWidth() / 3).withSizeKeepingCentre (22, area.getHeight()));
             }
         } });
 
@@ -280,12 +272,12 @@ void Sheet::addSliders (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("title bar: ") + id, [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                TitleBarSlidersLook look;
+                TitleBarSlidersLook look (processor);
                 juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
                 slider.setComponentID (id);
                 slider.setRange (0.0, 1.0);
                 slider.setValue (0.4);
-                paintWithLook (g, slider, themed (look), area.withSizeKeepingCentre (area.getWidth(), 40));
+                paintWithLook (g, slider, look, area.withSizeKeepingCentre (area.getWidth(), 40));
             } });
     }
 
