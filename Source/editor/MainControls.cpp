@@ -129,8 +129,8 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     setCaption (panLeftLabel, "L");
     setCaption (panRightLabel, "R");
 
-    for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, processor.themeManager.getCurrentTheme().text);
+    processor.themeManager.addListener (this);
+    themeChanged();
 
     // The time mode's buttons are titled by their captions, which tell them apart.
     for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
@@ -176,6 +176,8 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
 MainControls::~MainControls()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider, &panSlider })
         slider->setLookAndFeel (nullptr);
 
@@ -422,13 +424,16 @@ void MainControls::setupDescriptions()
 void MainControls::paint (juce::Graphics&)
 {
     const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.currentThemeIndex, audioProcessor->parameters);
+    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
 
     for (auto* knob : knobs())
         knob->look.colours = { theme.text, accent, theme.text, theme.text };
+}
 
+void MainControls::themeChanged()
+{
     for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, theme.text);
+        label->setColour (juce::Label::textColourId, audioProcessor->themeManager.getCurrentTheme().text);
 }
 
 void MainControls::resized()

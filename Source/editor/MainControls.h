@@ -7,13 +7,14 @@
 #include "gui/MultiButtonIntegerAttach.h"
 #include "gui/ParameterControl.h"
 #include "gui/ParameterSlider.h"
+#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
 /** The large middle panel: the everyday knobs, the small sliders, the switches, the time
     mode row and, at its edges, the two level meters. Holds no values of its own; every control
     is attached to its parameter. Message thread only. */
-class MainControls : public juce::Component
+class MainControls : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit MainControls (VantrelDelayAudioProcessor& processor);
@@ -68,6 +69,9 @@ private:
 
     /** The six labels, whose text takes the theme's text colour. */
     std::array<juce::Label*, 6> labels();
+
+    /** The labels take the theme's text colour. */
+    void themeChanged() override;
 
     void initKnobs();
     void attachControls();

@@ -36,12 +36,9 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     , comboBoxLook (processor)
     , buttonsLook (processor)
 {
-    const auto& theme = processor.themeManager.getCurrentTheme();
-
     for (auto [label, text] : { std::pair<juce::Label*, const char*> { &modeLabel, "Mode" }, { &distLabel, "Dist" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, theme.background);
         label->setJustificationType (juce::Justification::centred);
     }
 
@@ -80,10 +77,15 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
 
     for (auto* child : std::initializer_list<juce::Component*> { &modeLabel, &modeBox, &distLabel, &distFunctionBox, &fdbFilButton, &postDistButton })
         addAndMakeVisible (child);
+
+    processor.themeManager.addListener (this);
+    themeChanged();
 }
 
 ModeSelectBar::~ModeSelectBar()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* box : { &modeBox, &distFunctionBox })
         box->setLookAndFeel (nullptr);
 
@@ -101,12 +103,15 @@ void ModeSelectBar::bindParameterMenu (ParameterMenu& menu)
 
 void ModeSelectBar::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    g.setColour (theme.text);
+    g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) backgroundArea.getHeight() / cornerDivisor);
+}
 
-    modeLabel.setColour (juce::Label::textColourId, theme.background);
-    distLabel.setColour (juce::Label::textColourId, theme.background);
+void ModeSelectBar::themeChanged()
+{
+    const auto background = audioProcessor->themeManager.getCurrentTheme().background;
+    modeLabel.setColour (juce::Label::textColourId, background);
+    distLabel.setColour (juce::Label::textColourId, background);
 }
 
 void ModeSelectBar::resized()

@@ -4,6 +4,7 @@
 #include "ControlLooks.h"
 #include "ParameterMenu.h"
 #include "gui/ParameterControl.h"
+#include "gui/ThemeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,7 @@ class VantrelDelayAudioProcessor;
 
 /** The strip above the help line: the playback mode, the distortion curve, and where the
     filters and the distortion sit in the signal path. Message thread only. */
-class ModeSelectBar : public juce::Component
+class ModeSelectBar : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit ModeSelectBar (VantrelDelayAudioProcessor& processor);
@@ -34,5 +35,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
 
 private:
+    /** The labels sit on the bar, which is filled with the text colour: they take the background's. */
+    void themeChanged() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelectBar)
 };

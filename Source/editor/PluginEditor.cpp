@@ -105,6 +105,8 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     showCustomColours();
     preferences->addListener (this);
+    audioProcessor.themeManager.addListener (this);
+    themeChanged();
     bindParameterMenu();
     keepKeysForTheHost (*this);
 }
@@ -141,6 +143,7 @@ void VantrelDelayAudioProcessorEditor::bindParameterMenu()
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
 {
+    audioProcessor.themeManager.removeListener (this);
     preferences->removeListener (this);
     stopTimer();
     lockButton.setLookAndFeel (nullptr);
@@ -199,9 +202,13 @@ void VantrelDelayAudioProcessorEditor::resized()
 
 void VantrelDelayAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor.themeManager.getCurrentTheme();
-    g.fillAll (theme.background);
-    descriptionLabel.setColour (juce::Label::textColourId, theme.text);
+    g.fillAll (audioProcessor.themeManager.getCurrentTheme().background);
+}
+
+void VantrelDelayAudioProcessorEditor::themeChanged()
+{
+    descriptionLabel.setColour (juce::Label::textColourId, audioProcessor.themeManager.getCurrentTheme().text);
+    repaint();
 }
 
 void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -347,11 +354,7 @@ std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme(
         preferences->getCustomColour (CV::PreferencesManager::customAccentKey),
     };
 
-    auto& custom = audioProcessor.themeManager.themeList->back();
-    custom.background = colours[0];
-    custom.text = colours[1];
-    custom.dimmed = colours[2];
-    custom.accent = colours[3];
+    audioProcessor.themeManager.setCustomColours (colours[0], colours[1], colours[2], colours[3]);
 
     repaint();
     return colours;

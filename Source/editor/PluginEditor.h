@@ -9,6 +9,7 @@
 #include "TopBar.h"
 #include "gui/FixedRatioConstrainer.h"
 #include "gui/PreferencesManager.h"
+#include "gui/ThemeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +19,10 @@ class VantrelDelayAudioProcessor;
     and the corner resize, polls the processor from one timer, and runs the help line, the three
     value labels, the reset and lock buttons and the bypass veil. Built with no display as well
     (the LV2 build step creates one to learn whether it resizes). Message thread only. */
-class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer, private CV::PreferencesManager::Listener
+class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                         public juce::Timer,
+                                         private CV::PreferencesManager::Listener,
+                                         private CV::ThemeManager::Listener
 {
 public:
     /** The renderers of the two buttons next to the help line. */
@@ -101,6 +105,9 @@ private:
     /** Follows a custom colour changed in this window or another: the theme and the colour
         editors show it. */
     void settingChanged (const juce::String& key) override;
+
+    /** The help line takes the theme's text colour and the window repaints in the new theme. */
+    void themeChanged() override;
     void showCustomColours();
 
     /** Lets only the controls that use keys (sliders, text boxes) take the keyboard focus when

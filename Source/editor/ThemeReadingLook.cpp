@@ -7,7 +7,7 @@ const CV::ThemeManager::Theme& ThemeReadingLook::theme() const { return processo
 
 juce::Colour ThemeReadingLook::modeAccent() const
 {
-    return getColourAccent (theme().accent, processor.themeManager.currentThemeIndex, processor.parameters);
+    return getColourAccent (theme().accent, processor.themeManager.getCurrentThemeIndex(), processor.parameters);
 }
 
 int ThemeReadingLook::mode() const

@@ -34,8 +34,6 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
     auto& tree = processor.parameters;
-    const auto& theme = processor.themeManager.getCurrentTheme();
-
     const std::tuple<CV::ParameterSlider*, const char*, const char*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
         { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityAttachment },
         { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetAttachment },
@@ -61,9 +59,6 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     for (auto* label : { &diffQualityLabel, &captionLabel })
         label->setJustificationType (juce::Justification::centredTop);
 
-    for (auto* label : { &nameLabel, &diffQualityLabel, &captionLabel })
-        label->setColour (juce::Label::textColourId, theme.text);
-
     diffQualityLabel.getProperties().set ("description", "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
     diffQualitySlider.getProperties() = diffQualityLabel.getProperties();
     echoOffsetSlider.getProperties().set ("description", "Change the offset of the echoes in reverse and chaos modes relative to the delay time.");
@@ -74,11 +69,14 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
              &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         addAndMakeVisible (child);
 
+    processor.themeManager.addListener (this);
     modeAttachment.sendInitialUpdate();
 }
 
 TitleBar::~TitleBar()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* slider : { &diffQualitySlider, &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         slider->setLookAndFeel (nullptr);
 }
@@ -96,7 +94,16 @@ void TitleBar::showSliderForMode (PlaybackMode mode)
     }
 
     captionLabel.setText (captionFor (mode), juce::dontSendNotification);
+    themeChanged();
     repaint();
+}
+
+void TitleBar::themeChanged()
+{
+    const auto text = audioProcessor->themeManager.getCurrentTheme().text;
+    nameLabel.setColour (juce::Label::textColourId, text);
+    diffQualityLabel.setColour (juce::Label::textColourId, text);
+    captionLabel.setColour (juce::Label::textColourId, text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
 }
 
 bool TitleBar::updateEchoOffsetLabelText (const juce::Component* hovered)
@@ -157,14 +164,9 @@ void TitleBar::bindParameterMenu (ParameterMenu& menu)
 
 void TitleBar::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    nameLabel.setColour (juce::Label::textColourId, theme.text);
-    diffQualityLabel.setColour (juce::Label::textColourId, theme.text);
-    captionLabel.setColour (juce::Label::textColourId, theme.text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
-
     if (!g.getClipBounds().isEmpty())
     {
-        g.setColour (theme.text);
+        g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
         CV::fillFitted (g, logo, logoArea.toFloat());
     }
 }

@@ -4,6 +4,7 @@
 #include "ParamRanges.h"
 #include "ParameterMenu.h"
 #include "gui/ParameterSlider.h"
+#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
@@ -11,7 +12,7 @@ class VantrelDelayAudioProcessor;
     the product's logo, the diffusion quality, and one slider whose meaning follows the mode:
     echo offset, frequency shift in the frequency mode, pitch shift in the pitch mode.
     Message thread only. */
-class TitleBar : public juce::Component
+class TitleBar : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit TitleBar (VantrelDelayAudioProcessor& processor);
@@ -51,6 +52,9 @@ public:
 
 private:
     void showSliderForMode (ParamRanges::PlaybackMode mode);
+
+    /** The labels take the theme's text colour, the caption at its mode's opacity. */
+    void themeChanged() override;
     ParamRanges::PlaybackMode currentMode() const;
 
     bool echoOffsetLabelShowsValue = false;

@@ -148,7 +148,7 @@ void TopBar::bindParameterMenu (ParameterMenu& menu)
 void TopBar::paint (juce::Graphics& g)
 {
     const auto& theme = processor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, processor->themeManager.currentThemeIndex, processor->parameters);
+    const auto accent = getColourAccent (theme.accent, processor->themeManager.getCurrentThemeIndex(), processor->parameters);
 
     g.setColour (theme.text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) getHeight() / cornerDivisor);

@@ -24,7 +24,7 @@ class ThemedPictureTest : public PictureTest
 protected:
     void setTheme (int themeIndex, int mode)
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
     }
 

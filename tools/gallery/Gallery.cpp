@@ -121,7 +121,7 @@ private:
 
 juce::Colour Sheet::accent() const
 {
-    return getColourAccent (theme().accent, processor.themeManager.currentThemeIndex, processor.parameters);
+    return getColourAccent (theme().accent, processor.themeManager.getCurrentThemeIndex(), processor.parameters);
 }
 
 std::vector<Cell> Sheet::makeCells()
@@ -474,9 +474,9 @@ bool writeScreenshots (const juce::File& folder)
             written = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), folder.getChildFile (name)) && written;
         };
 
-        processor.themeManager.currentThemeIndex = darkThemeIndex;
+        processor.themeManager.setCurrentThemeIndex (darkThemeIndex);
         snapshot ("editor-dark-theme.png");
-        processor.themeManager.currentThemeIndex = 0;
+        processor.themeManager.setCurrentThemeIndex (0);
         snapshot ("editor-default-theme.png");
         editor.topBar.settingsButton.onClick();
         snapshot ("editor-settings.png");
@@ -541,14 +541,14 @@ int main (int argc, char** argv)
 
     const auto render = [&] (int themeIndex, int mode, const juce::String& name, const juce::String& title)
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
         sheets.push_back (sheet.paint (title));
         written = writePng (sheets.back(), folder.getChildFile (name + ".png")) && written;
     };
 
     const char* modeNames[] = { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
-    const auto& themes = processor.themeManager.themes;
+    const auto& themes = processor.themeManager.getThemes();
 
     for (int index = 0; index < (int) themes.size(); ++index)
     {
@@ -565,7 +565,7 @@ int main (int argc, char** argv)
     // The panels in the first theme, in the normal and the chaos mode, and in a dark theme.
     for (const auto& [themeIndex, mode, prefix] : { std::tuple<int, int, const char*> { 0, 1, "panels-theme-01-normal" }, { 0, 4, "panels-theme-01-chaos" }, { darkThemeIndex, 1, "panels-dark" } })
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
         written = writePanels (processor, folder, prefix) && written;
     }
