@@ -33,7 +33,7 @@ void describe (juce::Component& component, const char* text) { component.getProp
 
 ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     : audioProcessor (&processor)
-    , comboBoxLook (processor)
+    , comboBoxLook (processor, ComboBoxLook::Style::options)
     , buttonsLook (processor)
 {
     for (auto [label, text] : { std::pair<juce::Label*, const char*> { &modeLabel, "Mode" }, { &distLabel, "Dist" } })

@@ -50,7 +50,7 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     : processor (&processorToUse)
     , abButtonLook (processorToUse)
     , buttonsLook (processorToUse)
-    , presetBoxLook (processorToUse)
+    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets)
     , settingsPanel (settingsPanelToOpen)
     , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
     , sideAttachment (sideParameter (processorToUse), [this] (float side)

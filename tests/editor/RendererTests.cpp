@@ -241,9 +241,8 @@ TEST_F (ComboBoxes, ThePresetBoxHasNoArrowAndListsItsItemsFromTheLeft)
         SCOPED_TRACE (id);
         const auto isPresets = juce::String (id) == "Presets";
         setTheme (0, normalMode);
-        ComboBoxLook look (processor);
+        ComboBoxLook look (processor, isPresets ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
         juce::ComboBox box;
-        box.setComponentID (id);
         box.addItem ("Normal", 1);
         box.setLookAndFeel (&look);
 

@@ -300,9 +300,8 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("box \"") + id + "\"", [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ComboBoxLook look (processor);
+                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
                 juce::ComboBox box;
-                box.setComponentID (id);
                 box.addItem (juce::String (id) == "Presets" ? "Endless Cloud" : "Rev Chaos", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
                 paintWithLook (g, box, look, area.withSizeKeepingCentre (area.getWidth(), 30));
@@ -311,7 +310,7 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
 
     cells.push_back ({ "popup: plain, highlighted, sub-menu", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            ComboBoxLook look (processor);
+            ComboBoxLook look (processor, ComboBoxLook::Style::options);
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (area);
             g.setOrigin (area.getPosition());
