@@ -219,11 +219,26 @@ void VerticalSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
 }
 
 //==============================================================================
-TitleBarSlidersLook::TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead)
+namespace
+{
+juce::Path shapeOf (TitleBarSlidersLook::Track track)
+{
+    using Track = TitleBarSlidersLook::Track;
+
+    if (track == Track::diffQuality)
+        return CV::loadIcon (CV::PathDatas::titleBarTrackDiffQuality);
+
+    if (track == Track::echoOffset)
+        return CV::loadIcon (CV::PathDatas::titleBarTrackEchoOffset);
+
+    return CV::loadIcon (CV::PathDatas::titleBarTrack);
+}
+}
+
+TitleBarSlidersLook::TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead, Track trackToDraw)
     : ThemeReadingLook (processorToRead)
-    , track (CV::loadIcon (CV::PathDatas::titleBarTrack))
-    , diffQualityTrack (CV::loadIcon (CV::PathDatas::titleBarTrackDiffQuality))
-    , echoOffsetTrack (CV::loadIcon (CV::PathDatas::titleBarTrackEchoOffset))
+    , track (trackToDraw)
+    , trackShape (shapeOf (trackToDraw))
     , thumb (CV::loadIcon (CV::PathDatas::titleBarThumb))
 {
 }
@@ -233,13 +248,11 @@ void TitleBarSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
 {
     const auto w = (float) slider.getWidth();
     const auto half = (float) slider.getHeight() / 2.0f;
-    const auto id = slider.getComponentID();
-    const auto& shape = id == "DiffQuality" ? diffQualityTrack : (id == "EchoOffset" ? echoOffsetTrack : track);
-    const auto opacity = id == "EchoOffset" && mode() == (int) ParamRanges::PlaybackMode::normal ? inactiveOpacity : 1.0f;
+    const auto opacity = track == Track::echoOffset && mode() == (int) ParamRanges::PlaybackMode::normal ? inactiveOpacity : 1.0f;
 
     const auto inset = half / titleTrackInsetDivisor;
     g.setColour (theme().text.withMultipliedAlpha (opacity));
-    CV::fillFitted (g, shape, { inset, half, juce::jmax (0.0f, w - 2.0f * inset), half });
+    CV::fillFitted (g, trackShape, { inset, half, juce::jmax (0.0f, w - 2.0f * inset), half });
 
     const auto s = half / titleThumbDivisor;
     const auto m = s / 2.0f;

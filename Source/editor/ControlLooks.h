@@ -57,17 +57,25 @@ public:
     int getSliderThumbRadius (juce::Slider&) override { return 0; }
 };
 
-/** The title bar's sliders, drawn as stored track and thumb shapes. The echo offset is faded
-    in normal mode, where it does nothing. */
+/** The title bar's sliders, drawn as stored track and thumb shapes, the track given when the
+    look is made. The echo offset is faded in normal mode, where it does nothing. */
 class TitleBarSlidersLook : public ThemeReadingLook
 {
 public:
-    explicit TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead);
+    enum class Track
+    {
+        shift, // the frequency and pitch shifts
+        diffQuality,
+        echoOffset
+    };
+
+    TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead, Track track);
 
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
 
-    juce::Path track, diffQualityTrack, echoOffsetTrack, thumb;
+    const Track track;
+    const juce::Path trackShape, thumb;
 
     /** Opacity of the echo offset slider in normal mode. */
     static constexpr float inactiveOpacity = 0.3f;

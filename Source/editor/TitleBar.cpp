@@ -27,25 +27,27 @@ const char* captionFor (PlaybackMode mode)
 }
 
 TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
-    : slidersLook (processor)
+    : slidersLook (processor, TitleBarSlidersLook::Track::shift)
+    , diffQualityLook (processor, TitleBarSlidersLook::Track::diffQuality)
+    , echoOffsetLook (processor, TitleBarSlidersLook::Track::echoOffset)
     , audioProcessor (&processor)
     , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
           { showSliderForMode ((PlaybackMode) (int) value); })
     , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
     auto& tree = processor.parameters;
-    const std::tuple<CV::ParameterSlider*, const char*, const char*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
-        { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityAttachment },
-        { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetAttachment },
-        { &frequencyShiftSlider, ParamIDs::frequencyShift, "FrequencyShift", &frequencyShiftAttachment },
-        { &pitchShiftSlider, ParamIDs::pitchShift, "PitchShift", &pitchShiftAttachment },
+    const std::tuple<CV::ParameterSlider*, const char*, const char*, TitleBarSlidersLook*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
+        { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityLook, &diffQualityAttachment },
+        { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetLook, &echoOffsetAttachment },
+        { &frequencyShiftSlider, ParamIDs::frequencyShift, "FrequencyShift", &slidersLook, &frequencyShiftAttachment },
+        { &pitchShiftSlider, ParamIDs::pitchShift, "PitchShift", &slidersLook, &pitchShiftAttachment },
     };
 
-    for (const auto& [slider, id, componentID, attachment] : sliders)
+    for (const auto& [slider, id, componentID, look, attachment] : sliders)
     {
         slider->setSliderStyle (juce::Slider::LinearHorizontal);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        slider->setLookAndFeel (&slidersLook);
+        slider->setLookAndFeel (look);
         slider->setComponentID (componentID);
         *attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, id, *slider);
         slider->describeParameter (*tree.getParameter (id));

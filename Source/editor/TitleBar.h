@@ -34,7 +34,8 @@ public:
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
-    TitleBarSlidersLook slidersLook;
+    /** The shift sliders' look; the other two sliders each have their own track. */
+    TitleBarSlidersLook slidersLook, diffQualityLook, echoOffsetLook;
     CV::ParameterSlider frequencyShiftSlider, pitchShiftSlider;
     juce::Label captionLabel;
     VantrelDelayAudioProcessor* audioProcessor;

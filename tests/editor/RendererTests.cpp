@@ -337,9 +337,8 @@ TEST_F (TitleBarSliders, EchoOffsetIsFadedToThirtyPercentInNormalModeOnly)
     {
         SCOPED_TRACE (juce::String (row.id) + " in mode " + juce::String (row.mode));
         setTheme (0, row.mode);
-        TitleBarSlidersLook look (processor);
+        TitleBarSlidersLook look (processor, juce::String (row.id) == "EchoOffset" ? TitleBarSlidersLook::Track::echoOffset : TitleBarSlidersLook::Track::diffQuality);
         juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-        slider.setComponentID (row.id);
         slider.setRange (0.0, 1.0);
         slider.setValue (0.0);
         attach (look, slider);

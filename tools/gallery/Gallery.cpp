@@ -268,13 +268,14 @@ void Sheet::addSliders (std::vector<Cell>& cells)
             }
         } });
 
-    for (const auto* id : { "Slider", "DiffQuality", "EchoOffset" })
+    using Track = TitleBarSlidersLook::Track;
+
+    for (const auto& [name, track] : { std::pair<const char*, Track> { "Slider", Track::shift }, { "DiffQuality", Track::diffQuality }, { "EchoOffset", Track::echoOffset } })
     {
-        cells.push_back ({ juce::String ("title bar: ") + id, [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
+        cells.push_back ({ juce::String ("title bar: ") + name, [this, trackToDraw = track] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                TitleBarSlidersLook look (processor);
+                TitleBarSlidersLook look (processor, trackToDraw);
                 juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-                slider.setComponentID (id);
                 slider.setRange (0.0, 1.0);
                 slider.setValue (0.4);
                 paintWithLook (g, slider, look, area.withSizeKeepingCentre (area.getWidth(), 40));
