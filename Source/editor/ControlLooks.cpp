@@ -95,31 +95,37 @@ float proportionOf (const juce::Slider& slider)
 }
 
 //==============================================================================
+MultiOptButtonLook::MultiOptButtonLook (VantrelDelayAudioProcessor& processorToRead, Row rowToDraw)
+    : ThemeReadingLook (processorToRead)
+    , row (rowToDraw)
+{
+}
+
 void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     caption = button.getComponentID();
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
-    const auto isAB = caption == "A" || caption == "B";
+    const auto isAB = row == Row::sides;
     const auto on = button.getToggleState();
     const auto& colours = theme();
+    const auto roundedLeft = !button.isConnectedOnLeft(), roundedRight = !button.isConnectedOnRight();
 
     g.setColour (on ? modeAccent() : (isAB ? colours.background : colours.text));
 
-    if (caption == "nrm" || caption == "trip")
+    if (!roundedLeft && !roundedRight)
     {
         g.fillRect (0.0f, 0.0f, w, h);
     }
     else
     {
-        const auto roundedLeft = caption == "ms" || caption == "A";
         const auto corner = h / segmentCornerDivisor;
         juce::Path shape;
-        shape.addRoundedRectangle (0.0f, 0.0f, w, h, corner, corner, roundedLeft, !roundedLeft, roundedLeft, !roundedLeft);
+        shape.addRoundedRectangle (0.0f, 0.0f, w, h, corner, corner, roundedLeft, roundedRight, roundedLeft, roundedRight);
         g.fillPath (shape);
     }
 
-    if (caption == "ms" || caption == "nrm" || caption == "trip")
+    if (!isAB && !roundedRight)
     {
         g.setColour (colours.background);
         g.drawLine (w, h, w, 0.0f, w / segmentDividerDivisor);

@@ -2,16 +2,24 @@
 
 #include "ThemeReadingLook.h"
 
-/** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair. The
-    caption is the button's component ID; the outer segments are rounded on their outer side. */
+/** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair, in the row's
+    style given when the look is made. A segment is rounded on each side where the button is not
+    connected to a neighbour (Button::setConnectedEdges); the caption is the button's component ID. */
 class MultiOptButtonLook : public ThemeReadingLook
 {
 public:
-    using ThemeReadingLook::ThemeReadingLook;
+    enum class Row
+    {
+        timeModes, // filled with the text colour, divided between segments
+        sides      // the A/B pair: the background colour, larger captions
+    };
+
+    MultiOptButtonLook (VantrelDelayAudioProcessor& processorToRead, Row row);
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    const Row row;
     juce::String caption;
 };
 

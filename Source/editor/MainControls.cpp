@@ -99,7 +99,7 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     , verticalSlidersLook (processor)
     , panSliderLook (processor)
     , audioProcessor (&processor)
-    , multiOptButtonLook (processor)
+    , multiOptButtonLook (processor, MultiOptButtonLook::Row::timeModes)
     , toggleLook (processor)
     , midSideButtonLook (processor)
     , timeModeButtons (*processor.parameters.getParameter (ParamIDs::timeMode), { &msButton, &nrmButton, &tripButton, &dotButton }, 0)
@@ -151,6 +151,11 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
     for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
         button->setLookAndFeel (&multiOptButtonLook);
+
+    msButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    nrmButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    tripButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    dotButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
     midSideButton.setLookAndFeel (&midSideButtonLook);
 

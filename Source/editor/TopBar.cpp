@@ -48,7 +48,7 @@ TopBar::PresetSelector::PresetSelector (VantrelDelayAudioProcessor& processor, b
 
 TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& settingsPanelToOpen)
     : processor (&processorToUse)
-    , abButtonLook (processorToUse)
+    , abButtonLook (processorToUse, MultiOptButtonLook::Row::sides)
     , buttonsLook (processorToUse)
     , presetBoxLook (processorToUse, ComboBoxLook::Style::presets)
     , settingsPanel (settingsPanelToOpen)
@@ -81,6 +81,9 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
 
     for (auto* button : { &aButton, &bButton })
         button->setLookAndFeel (&abButtonLook);
+
+    aButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    bButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
     randomizeButton.setLookAndFeel (&buttonsLook);
 

@@ -152,7 +152,16 @@ TEST_F (Knob, TimeKnobsCaptionSitsLowerByTheOffsetRule)
 //==============================================================================
 using SegmentedButtons = ThemedPictureTest;
 
-TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheCaption)
+namespace
+{
+/** The row a caption belongs to in the window. */
+MultiOptButtonLook::Row rowOf (const juce::String& caption)
+{
+    return caption == "A" || caption == "B" ? MultiOptButtonLook::Row::sides : MultiOptButtonLook::Row::timeModes;
+}
+}
+
+TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheSegmentsPlaceAndRow)
 {
     constexpr int w = 80, h = 30;
 
@@ -179,9 +188,10 @@ TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheCaption)
     {
         SCOPED_TRACE (juce::String (row.caption) + (row.on ? " on" : " off"));
         setTheme (0, row.mode);
-        MultiOptButtonLook look (processor);
+        MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
         button.setComponentID (row.caption);
+        button.setConnectedEdges ((row.roundedLeft ? 0 : juce::Button::ConnectedOnLeft) | (row.roundedRight ? 0 : juce::Button::ConnectedOnRight));
         button.setToggleState (row.on, juce::dontSendNotification);
         attach (look, button);
 
@@ -211,7 +221,7 @@ TEST_F (SegmentedButtons, CaptionIsTextOnAnIdleSideButtonAndBackgroundElsewhere)
     {
         SCOPED_TRACE (row.caption);
         setTheme (0, normalMode);
-        MultiOptButtonLook look (processor);
+        MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
         button.setComponentID (row.caption);
         button.setToggleState (row.on, juce::dontSendNotification);

@@ -177,14 +177,16 @@ void Sheet::addButtons (std::vector<Cell>& cells)
     {
         return [this, captions, lit] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            MultiOptButtonLook look (processor);
+            MultiOptButtonLook look (processor, captions.size() == 2 ? MultiOptButtonLook::Row::sides : MultiOptButtonLook::Row::timeModes);
             auto row = area.withSizeKeepingCentre (area.getWidth(), 26);
             const auto width = row.getWidth() / (int) captions.size();
 
-            for (const auto* caption : captions)
+            for (size_t i = 0; i < captions.size(); ++i)
             {
+                const auto* caption = captions[i];
                 juce::ToggleButton button;
                 button.setComponentID (caption);
+                button.setConnectedEdges ((i > 0 ? juce::Button::ConnectedOnLeft : 0) | (i + 1 < captions.size() ? juce::Button::ConnectedOnRight : 0));
                 button.setToggleState (juce::String (caption) == lit, juce::dontSendNotification);
                 paintWithLook (g, button, look, row.removeFromLeft (width));
             }
