@@ -7,6 +7,7 @@
 #include "gui/Icons.cpp"
 #include "gui/MultiButtonIntegerAttach.cpp"
 #include "gui/OverlayPanel.cpp"
+#include "gui/ParameterControl.cpp"
 #include "gui/ParameterSlider.cpp"
 #include "gui/PathDatas.cpp"
 #include "gui/PeakValueMeter.cpp"

@@ -31,6 +31,12 @@ void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 
 bool ParameterSlider::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::escapeKey)
+    {
+        giveAwayKeyboardFocus();
+        return true;
+    }
+
     const auto isStep = !key.getModifiers().isAnyModifierKeyDown()
         && (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey);
 

@@ -9,7 +9,8 @@ namespace CV
     held moves ten times finer, and pressing or releasing Shift mid-drag does not make the
     value jump; a step with the arrow keys is one complete change gesture, like a wheel step
     or a double-click or Ctrl-click back to the default. A right-click leaves the value alone:
-    it belongs to the owner's menu. */
+    it belongs to the owner's menu. Escape gives the keyboard focus back; every other key but
+    the arrows is left to the host. */
 class ParameterSlider : public juce::Slider
 {
 public:

@@ -30,8 +30,25 @@ ThemeManager::ThemeManager()
 
 const ThemeManager::Theme& ThemeManager::getCurrentTheme() const
 {
-    const auto& list = *themeList;
-    return juce::isPositiveAndBelow (currentThemeIndex, (int) list.size()) ? list[(size_t) currentThemeIndex] : list.front();
+    return juce::isPositiveAndBelow (currentThemeIndex, (int) themes.size()) ? themes[(size_t) currentThemeIndex] : themes.front();
+}
+
+void ThemeManager::setCurrentThemeIndex (int index)
+{
+    currentThemeIndex = index;
+    listeners.call ([] (Listener& l)
+        { l.themeChanged(); });
+}
+
+void ThemeManager::setCustomColours (juce::Colour background, juce::Colour text, juce::Colour dimmed, juce::Colour accent)
+{
+    auto& custom = themes.back();
+    custom.background = background;
+    custom.text = text;
+    custom.dimmed = dimmed;
+    custom.accent = accent;
+    listeners.call ([] (Listener& l)
+        { l.themeChanged(); });
 }
 
 }

@@ -16,14 +16,13 @@ constexpr float itemFontDivisor = 1.6f;
 constexpr int labelInsetDivisor = 40;
 constexpr float labelFontDivisor = 1.35f;
 constexpr float popupTextWidthShare = 0.85f;
-
-bool isPresetBox (const juce::Component& box) { return box.getComponentID() == "Presets"; }
 }
 
-ComboBoxLook::ComboBoxLook (VantrelDelayAudioProcessor& processorToRead)
-    : arrow (CV::loadIcon (CV::PathDatas::arrows))
+ComboBoxLook::ComboBoxLook (VantrelDelayAudioProcessor& processorToRead, Style styleToUse)
+    : ThemeReadingLook (processorToRead)
+    , arrow (CV::loadIcon (CV::PathDatas::arrows))
+    , style (styleToUse)
 {
-    processor = &processorToRead;
 }
 
 void ComboBoxLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -31,7 +30,7 @@ void ComboBoxLook::drawPopupMenuBackground (juce::Graphics& g, int width, int he
     const auto& colours = theme();
     g.fillAll (colours.background);
     g.setColour (colours.text);
-    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), (float) processor->editorWidth.load() / popupOutlineDivisor);
+    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), (float) processor.editorWidth.load() / popupOutlineDivisor);
 }
 
 void ComboBoxLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool, bool isHighlighted, bool,
@@ -40,9 +39,9 @@ void ComboBoxLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
 {
     const auto h = (float) area.getHeight();
     const auto sideRoom = (int) ((float) area.getWidth() * (1.0f - popupTextWidthShare) / 2.0f);
-    const CV::PopupItemStyle style { Fonts::getMainFont (h / (isHighlighted ? highlightedItemFontDivisor : itemFontDivisor)),
-        theme().text, lastBoxWasPresets, sideRoom };
-    CV::drawPopupItemText (g, area, text, hasSubMenu, style);
+    const CV::PopupItemStyle itemStyle { Fonts::getMainFont (h / (isHighlighted ? highlightedItemFontDivisor : itemFontDivisor)),
+        theme().text, style == Style::presets, sideRoom };
+    CV::drawPopupItemText (g, area, text, hasSubMenu, itemStyle);
 }
 
 void ComboBoxLook::getIdealPopupMenuItemSizeWithOptions (const juce::String&, bool, int standardMenuItemHeight,
@@ -57,13 +56,12 @@ void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool,
     const auto w = (float) width;
     const auto h = (float) height;
     const auto& colours = theme();
-    lastBoxWasPresets = isPresetBox (box);
     lastBoxWidth = width;
 
     g.setColour (colours.background);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / boxCornerDivisor);
 
-    if (!lastBoxWasPresets)
+    if (style != Style::presets)
     {
         const auto arrowWidth = w / arrowWidthDivisor;
         g.setColour (colours.text);
@@ -83,7 +81,6 @@ void ComboBoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label
 
 juce::PopupMenu::Options ComboBoxLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    lastBoxWasPresets = isPresetBox (box);
     lastBoxWidth = box.getWidth();
     return ThemeReadingLook::getOptionsForComboBoxPopupMenu (box, label);
 }

@@ -4,12 +4,18 @@
 
 class VantrelDelayAudioProcessor;
 
-/** The mode, distortion and preset boxes with their popup menus. The box whose component ID
-    is "Presets" shows no arrow and lists its items left-justified. */
+/** The mode, distortion and preset boxes with their popup menus, in the style given when the
+    look is made: the preset style shows no arrow and lists its items left-justified. */
 class ComboBoxLook : public ThemeReadingLook
 {
 public:
-    explicit ComboBoxLook (VantrelDelayAudioProcessor& processor);
+    enum class Style
+    {
+        options, // the mode and distortion boxes
+        presets
+    };
+
+    ComboBoxLook (VantrelDelayAudioProcessor& processor, Style style);
 
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -26,6 +32,9 @@ public:
     void fitTextToWidth (int maxWidth, const juce::Font& font, juce::String& text) const;
 
     juce::Path arrow;
-    bool lastBoxWasPresets = false;
+    const Style style;
+
+    /** The width of the box whose list opens: the framework gives a sub-menu's items no box to
+        measure, so the look keeps the width it was shown with. */
     int lastBoxWidth = 0;
 };

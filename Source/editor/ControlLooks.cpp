@@ -1,6 +1,7 @@
 #include "ControlLooks.h"
 
 #include "Fonts.h"
+#include "ParamRanges.h"
 #include "gui/Icons.h"
 
 namespace
@@ -94,31 +95,37 @@ float proportionOf (const juce::Slider& slider)
 }
 
 //==============================================================================
+MultiOptButtonLook::MultiOptButtonLook (VantrelDelayAudioProcessor& processorToRead, Row rowToDraw)
+    : ThemeReadingLook (processorToRead)
+    , row (rowToDraw)
+{
+}
+
 void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     caption = button.getComponentID();
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
-    const auto isAB = caption == "A" || caption == "B";
+    const auto isAB = row == Row::sides;
     const auto on = button.getToggleState();
     const auto& colours = theme();
+    const auto roundedLeft = !button.isConnectedOnLeft(), roundedRight = !button.isConnectedOnRight();
 
     g.setColour (on ? modeAccent() : (isAB ? colours.background : colours.text));
 
-    if (caption == "nrm" || caption == "trip")
+    if (!roundedLeft && !roundedRight)
     {
         g.fillRect (0.0f, 0.0f, w, h);
     }
     else
     {
-        const auto roundedLeft = caption == "ms" || caption == "A";
         const auto corner = h / segmentCornerDivisor;
         juce::Path shape;
-        shape.addRoundedRectangle (0.0f, 0.0f, w, h, corner, corner, roundedLeft, !roundedLeft, roundedLeft, !roundedLeft);
+        shape.addRoundedRectangle (0.0f, 0.0f, w, h, corner, corner, roundedLeft, roundedRight, roundedLeft, roundedRight);
         g.fillPath (shape);
     }
 
-    if (caption == "ms" || caption == "nrm" || caption == "trip")
+    if (!isAB && !roundedRight)
     {
         g.setColour (colours.background);
         g.drawLine (w, h, w, 0.0f, w / segmentDividerDivisor);
@@ -218,10 +225,26 @@ void VerticalSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
 }
 
 //==============================================================================
-TitleBarSlidersLook::TitleBarSlidersLook()
-    : track (CV::loadIcon (CV::PathDatas::titleBarTrack))
-    , diffQualityTrack (CV::loadIcon (CV::PathDatas::titleBarTrackDiffQuality))
-    , echoOffsetTrack (CV::loadIcon (CV::PathDatas::titleBarTrackEchoOffset))
+namespace
+{
+juce::Path shapeOf (TitleBarSlidersLook::Track track)
+{
+    using Track = TitleBarSlidersLook::Track;
+
+    if (track == Track::diffQuality)
+        return CV::loadIcon (CV::PathDatas::titleBarTrackDiffQuality);
+
+    if (track == Track::echoOffset)
+        return CV::loadIcon (CV::PathDatas::titleBarTrackEchoOffset);
+
+    return CV::loadIcon (CV::PathDatas::titleBarTrack);
+}
+}
+
+TitleBarSlidersLook::TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead, Track trackToDraw)
+    : ThemeReadingLook (processorToRead)
+    , track (trackToDraw)
+    , trackShape (shapeOf (trackToDraw))
     , thumb (CV::loadIcon (CV::PathDatas::titleBarThumb))
 {
 }
@@ -231,13 +254,11 @@ void TitleBarSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
 {
     const auto w = (float) slider.getWidth();
     const auto half = (float) slider.getHeight() / 2.0f;
-    const auto id = slider.getComponentID();
-    const auto& shape = id == "DiffQuality" ? diffQualityTrack : (id == "EchoOffset" ? echoOffsetTrack : track);
-    const auto opacity = id == "EchoOffset" && mode() == 1 ? inactiveOpacity : 1.0f;
+    const auto opacity = track == Track::echoOffset && mode() == (int) ParamRanges::PlaybackMode::normal ? inactiveOpacity : 1.0f;
 
     const auto inset = half / titleTrackInsetDivisor;
     g.setColour (theme().text.withMultipliedAlpha (opacity));
-    CV::fillFitted (g, shape, { inset, half, juce::jmax (0.0f, w - 2.0f * inset), half });
+    CV::fillFitted (g, trackShape, { inset, half, juce::jmax (0.0f, w - 2.0f * inset), half });
 
     const auto s = half / titleThumbDivisor;
     const auto m = s / 2.0f;
@@ -274,8 +295,9 @@ void ButtonsLook::drawTheButton (juce::Graphics& g, juce::Button& button, bool i
 }
 
 //==============================================================================
-LockButtonLook::LockButtonLook()
-    : closedLock (CV::loadIcon (CV::PathDatas::lockClosed))
+LockButtonLook::LockButtonLook (VantrelDelayAudioProcessor& processorToRead)
+    : ThemeReadingLook (processorToRead)
+    , closedLock (CV::loadIcon (CV::PathDatas::lockClosed))
     , openLock (CV::loadIcon (CV::PathDatas::lockOpen))
 {
 }
@@ -288,8 +310,9 @@ void LockButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
         shouldDrawButtonAsDown ? area.reduced (area.getHeight() / pressedInsetDivisor) : area);
 }
 
-ResetButtonLook::ResetButtonLook()
-    : resetArrow (CV::loadIcon (CV::PathDatas::resetArrow))
+ResetButtonLook::ResetButtonLook (VantrelDelayAudioProcessor& processorToRead)
+    : ThemeReadingLook (processorToRead)
+    , resetArrow (CV::loadIcon (CV::PathDatas::resetArrow))
 {
 }
 

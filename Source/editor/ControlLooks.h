@@ -2,14 +2,24 @@
 
 #include "ThemeReadingLook.h"
 
-/** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair. The
-    caption is the button's component ID; the outer segments are rounded on their outer side. */
+/** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair, in the row's
+    style given when the look is made. A segment is rounded on each side where the button is not
+    connected to a neighbour (Button::setConnectedEdges); the caption is the button's component ID. */
 class MultiOptButtonLook : public ThemeReadingLook
 {
 public:
+    enum class Row
+    {
+        timeModes, // filled with the text colour, divided between segments
+        sides      // the A/B pair: the background colour, larger captions
+    };
+
+    MultiOptButtonLook (VantrelDelayAudioProcessor& processorToRead, Row row);
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    const Row row;
     juce::String caption;
 };
 
@@ -17,6 +27,8 @@ public:
 class MidSideButtonLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
@@ -25,6 +37,8 @@ public:
 class ToggleLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
@@ -33,6 +47,8 @@ public:
 class PanSliderLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider&) override { return 0; }
@@ -42,22 +58,32 @@ public:
 class VerticalSlidersLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider&) override { return 0; }
 };
 
-/** The title bar's sliders, drawn as stored track and thumb shapes. The echo offset is faded
-    in normal mode, where it does nothing. */
+/** The title bar's sliders, drawn as stored track and thumb shapes, the track given when the
+    look is made. The echo offset is faded in normal mode, where it does nothing. */
 class TitleBarSlidersLook : public ThemeReadingLook
 {
 public:
-    TitleBarSlidersLook();
+    enum class Track
+    {
+        shift, // the frequency and pitch shifts
+        diffQuality,
+        echoOffset
+    };
+
+    TitleBarSlidersLook (VantrelDelayAudioProcessor& processorToRead, Track track);
 
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
         float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
 
-    juce::Path track, diffQualityTrack, echoOffsetTrack, thumb;
+    const Track track;
+    const juce::Path trackShape, thumb;
 
     /** Opacity of the echo offset slider in normal mode. */
     static constexpr float inactiveOpacity = 0.3f;
@@ -68,6 +94,8 @@ public:
 class ButtonsLook : public ThemeReadingLook
 {
 public:
+    using ThemeReadingLook::ThemeReadingLook;
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
@@ -85,7 +113,7 @@ public:
 class LockButtonLook : public ThemeReadingLook
 {
 public:
-    LockButtonLook();
+    explicit LockButtonLook (VantrelDelayAudioProcessor& processorToRead);
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -97,7 +125,7 @@ public:
 class ResetButtonLook : public ThemeReadingLook
 {
 public:
-    ResetButtonLook();
+    explicit ResetButtonLook (VantrelDelayAudioProcessor& processorToRead);
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

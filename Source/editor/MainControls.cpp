@@ -6,9 +6,6 @@
 
 namespace
 {
-// Parameter texts are short; the host's own limit for a value text.
-constexpr int maximumValueTextLength = 128;
-
 // The cut limits of the filters, where the filter is switched off.
 constexpr float lowCutOffBelow = 20.5f;
 constexpr float highCutOffAbove = 19990.0f;
@@ -99,7 +96,12 @@ std::array<juce::Rectangle<int>, gridRows> placeGrid (juce::Rectangle<int> grid,
 MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     : leftMeter (processor, processor.meterLevelLeft)
     , rightMeter (processor, processor.meterLevelRight)
+    , verticalSlidersLook (processor)
+    , panSliderLook (processor)
     , audioProcessor (&processor)
+    , multiOptButtonLook (processor, MultiOptButtonLook::Row::timeModes)
+    , toggleLook (processor)
+    , midSideButtonLook (processor)
     , timeModeButtons (*processor.parameters.getParameter (ParamIDs::timeMode), { &msButton, &nrmButton, &tripButton, &dotButton }, 0)
     , timeModeAttachment (*processor.parameters.getParameter (ParamIDs::timeMode), [this] (float value)
           { showTimeKnob ((int) value); })
@@ -108,12 +110,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
               panLeftLabel.setText (value != 0.0f ? "M" : "L", juce::dontSendNotification);
               panRightLabel.setText (value != 0.0f ? "S" : "R", juce::dontSendNotification); })
 {
-    verticalSlidersLook.processor = &processor;
-    panSliderLook.processor = &processor;
-    multiOptButtonLook.processor = &processor;
-    toggleLook.processor = &processor;
-    midSideButtonLook.processor = &processor;
-
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider })
     {
         slider->setSliderStyle (juce::Slider::LinearVertical);
@@ -133,8 +129,12 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     setCaption (panLeftLabel, "L");
     setCaption (panRightLabel, "R");
 
-    for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, processor.themeManager.getCurrentTheme().text);
+    processor.themeManager.addListener (this);
+    themeChanged();
+
+    // The time mode's buttons are titled by their captions, which tell them apart.
+    for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
+        button->describeParameter (*processor.parameters.getParameter (ParamIDs::timeMode));
 
     const std::pair<juce::ToggleButton*, const char*> buttonIDs[] = {
         { &pipoButton, "PiPo" }, { &monoButton, "Mono" }, { &msButton, "ms" }, { &nrmButton, "nrm" }, { &tripButton, "trip" }, { &dotButton, "dot" }
@@ -151,6 +151,11 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
     for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
         button->setLookAndFeel (&multiOptButtonLook);
+
+    msButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    nrmButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    tripButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    dotButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
     midSideButton.setLookAndFeel (&midSideButtonLook);
 
@@ -176,6 +181,8 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
 MainControls::~MainControls()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider, &panSlider })
         slider->setLookAndFeel (nullptr);
 
@@ -198,8 +205,48 @@ std::array<juce::Label*, 6> MainControls::labels()
 
 juce::String MainControls::valueText (const char* parameterID) const
 {
-    const auto* parameter = audioProcessor->parameters.getParameter (parameterID);
-    return parameter->getText (parameter->getValue(), maximumValueTextLength);
+    return audioProcessor->parameters.getParameter (parameterID)->getCurrentValueAsText();
+}
+
+bool MainControls::updateValueLabels (const juce::Component* hovered)
+{
+    if (updateInOutLabel (hovered))
+        return true;
+
+    return updateResonanceLabel (hovered);
+}
+
+bool MainControls::updateInOutLabel (const juce::Component* hovered)
+{
+    return showValueWhileHovered (inOutLabel, "I/O", inOutLabelShowsValue, hovered, { { &inSlider, ParamIDs::in }, { &outSlider, ParamIDs::out } });
+}
+
+bool MainControls::updateResonanceLabel (const juce::Component* hovered)
+{
+    return showValueWhileHovered (resonanceLabel, "Q", resonanceLabelShowsValue, hovered,
+        { { &lowCutQSlider, ParamIDs::lowCutQ }, { &highCutQSlider, ParamIDs::highCutQ } });
+}
+
+bool MainControls::showValueWhileHovered (juce::Label& label, const juce::String& caption, bool& showsValue, const juce::Component* hovered,
+    std::initializer_list<std::pair<const juce::Component*, const char*>> sliders)
+{
+    for (const auto& [slider, id] : sliders)
+    {
+        if (hovered == slider)
+        {
+            showsValue = true;
+            label.setText (valueText (id), juce::dontSendNotification);
+            return true;
+        }
+    }
+
+    if (showsValue)
+    {
+        showsValue = false;
+        label.setText (caption, juce::dontSendNotification);
+    }
+
+    return false;
 }
 
 std::function<void (juce::String&)> MainControls::captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption)
@@ -276,15 +323,55 @@ void MainControls::attachControls()
     outAttachment = attachSlider (outSlider, ParamIDs::out);
     panAttachment = attachSlider (panSlider, ParamIDs::pan);
 
-    const auto attachButton = [&tree] (juce::ToggleButton& button, const char* id)
+    const auto attachButton = [&tree] (CV::ParameterButton& button, const char* id)
     {
-        button.setTitle (tree.getParameter (id)->getName (CV::ParameterSlider::maximumTitleLength));
+        button.describeParameter (*tree.getParameter (id));
         return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, button);
     };
 
     pipoAttachment = attachButton (pipoButton, ParamIDs::pipo);
     monoAttachment = attachButton (monoButton, ParamIDs::mono);
     midSideModeAttachment = attachButton (midSideButton, ParamIDs::midSideMode);
+}
+
+void MainControls::bindParameterMenu (ParameterMenu& menu)
+{
+    const std::pair<juce::Component*, const char*> bindings[] = {
+        { &diffAmt, ParamIDs::diffAmt },
+        { &diffSize, ParamIDs::diffSize },
+        { &lowCut, ParamIDs::lowCut },
+        { &highCut, ParamIDs::highCut },
+        { &duckAttack, ParamIDs::duckAttack },
+        { &duckRelease, ParamIDs::duckRelease },
+        { &duck, ParamIDs::duck },
+        { &timeMs, ParamIDs::timeMs },
+        { &timeNrm, ParamIDs::timeNrm },
+        { &timeTrip, ParamIDs::timeTrip },
+        { &timeDot, ParamIDs::timeDot },
+        { &dry, ParamIDs::dry },
+        { &wet, ParamIDs::wet },
+        { &modAmt, ParamIDs::modAmt },
+        { &modRate, ParamIDs::modRate },
+        { &spread, ParamIDs::spread },
+        { &distortion, ParamIDs::distortion },
+        { &feedback, ParamIDs::feedback },
+        { &tape, ParamIDs::tape },
+        { &lowCutQSlider, ParamIDs::lowCutQ },
+        { &highCutQSlider, ParamIDs::highCutQ },
+        { &inSlider, ParamIDs::in },
+        { &outSlider, ParamIDs::out },
+        { &panSlider, ParamIDs::pan },
+        { &pipoButton, ParamIDs::pipo },
+        { &monoButton, ParamIDs::mono },
+        { &midSideButton, ParamIDs::midSideMode },
+        { &msButton, ParamIDs::timeMode },
+        { &nrmButton, ParamIDs::timeMode },
+        { &tripButton, ParamIDs::timeMode },
+        { &dotButton, ParamIDs::timeMode },
+    };
+
+    for (const auto& [control, parameterID] : bindings)
+        menu.bind (*control, parameterID);
 }
 
 void MainControls::showTimeKnob (int timeMode)
@@ -342,13 +429,16 @@ void MainControls::setupDescriptions()
 void MainControls::paint (juce::Graphics&)
 {
     const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.currentThemeIndex, audioProcessor->parameters);
+    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
 
     for (auto* knob : knobs())
         knob->look.colours = { theme.text, accent, theme.text, theme.text };
+}
 
+void MainControls::themeChanged()
+{
     for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, theme.text);
+        label->setColour (juce::Label::textColourId, audioProcessor->themeManager.getCurrentTheme().text);
 }
 
 void MainControls::resized()

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
 #include "dBMeter.h"
 #include "gui/ArcSlider.h"
 #include "gui/MultiButtonIntegerAttach.h"
+#include "gui/ParameterControl.h"
 #include "gui/ParameterSlider.h"
+#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
 /** The large middle panel: the everyday knobs, the small sliders, the switches, the time
     mode row and, at its edges, the two level meters. Holds no values of its own; every control
     is attached to its parameter. Message thread only. */
-class MainControls : public juce::Component
+class MainControls : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit MainControls (VantrelDelayAudioProcessor& processor);
@@ -26,6 +29,14 @@ public:
     /** Shows the knob of a time mode alone and lets only it take clicks; a value outside
         0 to 3 shows the milliseconds knob. */
     void showTimeKnob (int timeMode);
+
+    /** Shows a small slider's value in its pair's caption ("I/O" or "Q") while it is under or
+        dragged by the mouse, and the caption otherwise; true when hovered is one of them.
+        The one writer of both captions. */
+    bool updateValueLabels (const juce::Component* hovered);
+
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
 
     dBMeter leftMeter;
     dBMeter rightMeter;
@@ -42,7 +53,7 @@ public:
     MultiOptButtonLook multiOptButtonLook;
     ToggleLook toggleLook;
     MidSideButtonLook midSideButtonLook;
-    juce::ToggleButton pipoButton, monoButton, msButton, nrmButton, tripButton, dotButton, midSideButton;
+    CV::ParameterButton pipoButton, monoButton, msButton, nrmButton, tripButton, dotButton, midSideButton;
     CV::MultiButtonIntegerAttach timeModeButtons;
     juce::ParameterAttachment timeModeAttachment;
     juce::Label leftRightLabel, midSideLabel, panLeftLabel, panRightLabel;
@@ -59,11 +70,22 @@ private:
     /** The six labels, whose text takes the theme's text colour. */
     std::array<juce::Label*, 6> labels();
 
+    /** The labels take the theme's text colour. */
+    void themeChanged() override;
+
     void initKnobs();
     void attachControls();
 
     /** The parameter's text for its current value, as the host shows it. */
     juce::String valueText (const char* parameterID) const;
+
+    bool updateInOutLabel (const juce::Component* hovered);
+    bool updateResonanceLabel (const juce::Component* hovered);
+    bool showValueWhileHovered (juce::Label& label, const juce::String& caption, bool& showsValue, const juce::Component* hovered,
+        std::initializer_list<std::pair<const juce::Component*, const char*>> sliders);
+
+    bool resonanceLabelShowsValue = false;
+    bool inOutLabelShowsValue = false;
 
     /** A caption that shows the value text while the knob is hovered or dragged. */
     std::function<void (juce::String&)> captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption);

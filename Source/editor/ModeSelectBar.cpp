@@ -2,7 +2,6 @@
 
 #include "Fonts.h"
 #include "PluginProcessor.h"
-#include "gui/ParameterSlider.h"
 
 namespace
 {
@@ -17,12 +16,16 @@ constexpr int toggleShiftDivisor = 15;     // the toggles move towards each othe
 constexpr float labelFontDivisor = 1.1f;   // of the children's height
 constexpr float cornerDivisor = 5.0f;      // of the bar's height
 
-void fillBox (juce::ComboBox& box, const juce::StringArray& names, const juce::RangedAudioParameter& parameter)
-{
-    const auto count = juce::jmin ((int) parameter.getNormalisableRange().end, names.size());
+constexpr int maximumOptionTextLength = 128; // the host's own limit for a value text
 
-    for (int i = 0; i < count; ++i)
-        box.addItem (names[i], i + 1);
+/** One item per whole value of the parameter's range, named by the parameter itself, with the
+    item IDs counting from 1 (the box attachment's item index is the value minus the first). */
+void fillBox (juce::ComboBox& box, const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    for (auto value = (int) range.start; value <= (int) range.end; ++value)
+        box.addItem (parameter.getText (range.convertTo0to1 ((float) value), maximumOptionTextLength), value - (int) range.start + 1);
 }
 
 void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
@@ -30,26 +33,23 @@ void describe (juce::Component& component, const char* text) { component.getProp
 
 ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     : audioProcessor (&processor)
-    , comboBoxLook (processor)
+    , comboBoxLook (processor, ComboBoxLook::Style::options)
+    , buttonsLook (processor)
 {
-    const auto& theme = processor.themeManager.getCurrentTheme();
-
     for (auto [label, text] : { std::pair<juce::Label*, const char*> { &modeLabel, "Mode" }, { &distLabel, "Dist" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, theme.background);
         label->setJustificationType (juce::Justification::centred);
     }
 
     auto& tree = processor.parameters;
-    fillBox (modeBox, modeNames, *tree.getParameter (ParamIDs::mode));
-    fillBox (distFunctionBox, distFunctionNames, *tree.getParameter (ParamIDs::distFunction));
+    fillBox (modeBox, *tree.getParameter (ParamIDs::mode));
+    fillBox (distFunctionBox, *tree.getParameter (ParamIDs::distFunction));
 
     modeBox.setComponentID ("Mode");
     distFunctionBox.setComponentID ("DistFunction");
     fdbFilButton.setComponentID ("Fdb Fil");
     postDistButton.setComponentID ("Post Dist");
-    buttonsLook.processor = &processor;
 
     for (auto* box : { &modeBox, &distFunctionBox })
         box->setLookAndFeel (&comboBoxLook);
@@ -63,13 +63,10 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     fdbFilAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::fdbFil, fdbFilButton);
     postDistAttachment = std::make_unique<Attachments::ButtonAttachment> (tree, ParamIDs::postDist, postDistButton);
 
-    // Titles for keyboard and assistive tools: the parameters' names.
-    const std::pair<juce::Component*, const char*> titled[] = {
-        { &modeBox, ParamIDs::mode }, { &distFunctionBox, ParamIDs::distFunction }, { &fdbFilButton, ParamIDs::fdbFil }, { &postDistButton, ParamIDs::postDist }
-    };
-
-    for (const auto& [component, id] : titled)
-        component->setTitle (tree.getParameter (id)->getName (CV::ParameterSlider::maximumTitleLength));
+    modeBox.describeParameter (*tree.getParameter (ParamIDs::mode));
+    distFunctionBox.describeParameter (*tree.getParameter (ParamIDs::distFunction));
+    fdbFilButton.describeParameter (*tree.getParameter (ParamIDs::fdbFil));
+    postDistButton.describeParameter (*tree.getParameter (ParamIDs::postDist));
 
     describe (modeLabel, "Change the way the delayed signal is played back.");
     modeBox.getProperties() = modeLabel.getProperties();
@@ -80,10 +77,15 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
 
     for (auto* child : std::initializer_list<juce::Component*> { &modeLabel, &modeBox, &distLabel, &distFunctionBox, &fdbFilButton, &postDistButton })
         addAndMakeVisible (child);
+
+    processor.themeManager.addListener (this);
+    themeChanged();
 }
 
 ModeSelectBar::~ModeSelectBar()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* box : { &modeBox, &distFunctionBox })
         box->setLookAndFeel (nullptr);
 
@@ -91,14 +93,25 @@ ModeSelectBar::~ModeSelectBar()
         button->setLookAndFeel (nullptr);
 }
 
+void ModeSelectBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (modeBox, ParamIDs::mode);
+    menu.bind (distFunctionBox, ParamIDs::distFunction);
+    menu.bind (fdbFilButton, ParamIDs::fdbFil);
+    menu.bind (postDistButton, ParamIDs::postDist);
+}
+
 void ModeSelectBar::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    g.setColour (theme.text);
+    g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) backgroundArea.getHeight() / cornerDivisor);
+}
 
-    modeLabel.setColour (juce::Label::textColourId, theme.background);
-    distLabel.setColour (juce::Label::textColourId, theme.background);
+void ModeSelectBar::themeChanged()
+{
+    const auto background = audioProcessor->themeManager.getCurrentTheme().background;
+    modeLabel.setColour (juce::Label::textColourId, background);
+    distLabel.setColour (juce::Label::textColourId, background);
 }
 
 void ModeSelectBar::resized()

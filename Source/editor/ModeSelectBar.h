@@ -2,6 +2,9 @@
 
 #include "ComboBoxLook.h"
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
+#include "gui/ParameterControl.h"
+#include "gui/ThemeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,7 +12,7 @@ class VantrelDelayAudioProcessor;
 
 /** The strip above the help line: the playback mode, the distortion curve, and where the
     filters and the distortion sit in the signal path. Message thread only. */
-class ModeSelectBar : public juce::Component
+class ModeSelectBar : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit ModeSelectBar (VantrelDelayAudioProcessor& processor);
@@ -18,19 +21,22 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
+
     VantrelDelayAudioProcessor* audioProcessor;
     juce::Rectangle<int> backgroundArea;
     juce::Label modeLabel, distLabel;
-    const juce::StringArray modeNames { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
-    const juce::StringArray distFunctionNames { "Saturation", "Asym", "Clip", "Tube", "Rectify", "Crackly", "Lightning", "Amp",
-        "Bumpy", "Razor", "Pixelated", "Comb", "Samurai", "Stressed", "Fresh" };
     ComboBoxLook comboBoxLook;
-    juce::ComboBox modeBox, distFunctionBox;
+    CV::ParameterComboBox modeBox, distFunctionBox;
     ButtonsLook buttonsLook;
-    juce::ToggleButton fdbFilButton, postDistButton;
+    CV::ParameterButton fdbFilButton, postDistButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment, distFunctionAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
 
 private:
+    /** The labels sit on the bar, which is filled with the text colour: they take the background's. */
+    void themeChanged() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelectBar)
 };

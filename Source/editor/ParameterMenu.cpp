@@ -1,6 +1,7 @@
 #include "ParameterMenu.h"
 
 #include "Fonts.h"
+#include "gui/ParameterControl.h"
 
 #include <optional>
 
@@ -10,14 +11,6 @@ constexpr float entryFontShare = 0.6f; // of the text box's height
 constexpr int entryMinimumHeight = 24; // a box on a small control still takes a readable line
 constexpr int maximumValueTextLength = 128;
 constexpr int mostNamedChoices = 64; // a parameter with more steps than this is a number, not a list of names
-
-/** One complete gesture, so a host records one undo step. */
-void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
 
 /** The normalised value of the step whose text is this one, ignoring case. */
 std::optional<float> choiceNamed (const juce::RangedAudioParameter& parameter, const juce::String& text)
@@ -104,7 +97,7 @@ void ParameterMenu::showTextEntry (juce::Component& window, juce::Component& con
     window.addAndMakeVisible (textEntry);
     textEntry.setBounds (area.withSizeKeepingCentre (juce::jmax (area.getWidth(), 3 * height), height));
     textEntry.setFont (Fonts::getMainFont ((float) height * entryFontShare));
-    textEntry.setText (parameter.getText (parameter.getValue(), maximumValueTextLength), false);
+    textEntry.setText (parameter.getCurrentValueAsText(), false);
     textEntry.setWantsKeyboardFocus (true);
     textEntry.grabKeyboardFocus();
     textEntry.selectAll();
@@ -133,18 +126,18 @@ bool ParameterMenu::setFromText (juce::RangedAudioParameter& parameter, const ju
     const auto trimmed = text.trim().replace (juce::CharPointer_UTF8 ("\xe2\x88\x92"), "-");
     if (const auto choice = choiceNamed (parameter, trimmed))
     {
-        setAsGesture (parameter, *choice);
+        CV::setAsCompleteGesture (parameter, *choice);
         return true;
     }
 
     if (!trimmed.containsAnyOf ("0123456789"))
         return false;
 
-    setAsGesture (parameter, parameter.getValueForText (trimmed));
+    CV::setAsCompleteGesture (parameter, parameter.getValueForText (trimmed));
     return true;
 }
 
 void ParameterMenu::resetToDefault (juce::RangedAudioParameter& parameter)
 {
-    setAsGesture (parameter, parameter.getDefaultValue());
+    CV::setAsCompleteGesture (parameter, parameter.getDefaultValue());
 }

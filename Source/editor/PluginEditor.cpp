@@ -5,12 +5,6 @@
 
 namespace
 {
-// Parameter texts are short; the host's own limit for a value text.
-constexpr int maximumValueTextLength = 128;
-
-constexpr int frequencyMode = 6;
-constexpr int pitchMode = 7;
-
 // The window's proportions, as divisors of the length each one cuts.
 constexpr double bottomStripDivisor = 5.7;   // help line and mode bar, of the height
 constexpr double mainStripDivisor = 1.5;     // of what is above the bottom strip
@@ -43,12 +37,6 @@ const juce::String& modeDescription (int mode)
     return descriptions[index];
 }
 
-const juce::String& captionForMode (int mode)
-{
-    static const juce::String frequencyShift ("Frequency Shift"), pitchShift ("Pitch Shift"), echoOffset ("Echo Offset");
-    return mode == frequencyMode ? frequencyShift : (mode == pitchMode ? pitchShift : echoOffset);
-}
-
 }
 
 VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor)
@@ -58,9 +46,11 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , modeSelectBar (processor)
     , mainControls (processor)
     , titleBar (processor)
-    , topBar (processor, settingsPanel)
     , settingsPanel (processor, *preferences, [this]
           { updateCustomTheme(); })
+    , topBar (processor, settingsPanel)
+    , resetButtonLook (processor)
+    , lockButtonLook (processor)
     , lockedParameterIDs ({ ParamIDs::dry, ParamIDs::wet })
     , bypassAttachment (*processor.parameters.getParameter (ParamIDs::bypassAll), [this] (float value)
           {
@@ -69,9 +59,6 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     , parameterMenu (processor.parameters, [this] (const juce::String& problem)
           { showProblem (problem); })
 {
-    resetButtonLook.processor = &processor;
-    lockButtonLook.processor = &processor;
-
     isBypassed = false;
     setConstrainer (&windowLimits);
     setResizable (true, true);
@@ -118,49 +105,45 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     showCustomColours();
     preferences->addListener (this);
+    audioProcessor.themeManager.addListener (this);
+    themeChanged();
     bindParameterMenu();
+    keepKeysForTheHost (*this);
+}
+
+void VantrelDelayAudioProcessorEditor::keepKeysForTheHost (juce::Component& component)
+{
+    const auto usesKeys = dynamic_cast<juce::Slider*> (&component) != nullptr || dynamic_cast<juce::TextEditor*> (&component) != nullptr;
+
+    if (!usesKeys)
+    {
+        component.setWantsKeyboardFocus (false);
+        component.setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    for (auto* child : component.getChildren())
+        keepKeysForTheHost (*child);
+}
+
+void VantrelDelayAudioProcessorEditor::giveBackKeyboardFocus()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        focused->giveAwayKeyboardFocus();
 }
 
 void VantrelDelayAudioProcessorEditor::bindParameterMenu()
 {
-    auto& controls = mainControls;
-    const std::pair<juce::Component*, const char*> bindings[] = {
-        { &controls.diffAmt, ParamIDs::diffAmt },
-        { &controls.diffSize, ParamIDs::diffSize },
-        { &controls.lowCut, ParamIDs::lowCut },
-        { &controls.highCut, ParamIDs::highCut },
-        { &controls.duckAttack, ParamIDs::duckAttack },
-        { &controls.duckRelease, ParamIDs::duckRelease },
-        { &controls.duck, ParamIDs::duck },
-        { &controls.timeMs, ParamIDs::timeMs },
-        { &controls.timeNrm, ParamIDs::timeNrm },
-        { &controls.timeTrip, ParamIDs::timeTrip },
-        { &controls.timeDot, ParamIDs::timeDot },
-        { &controls.dry, ParamIDs::dry },
-        { &controls.wet, ParamIDs::wet },
-        { &controls.modAmt, ParamIDs::modAmt },
-        { &controls.modRate, ParamIDs::modRate },
-        { &controls.spread, ParamIDs::spread },
-        { &controls.distortion, ParamIDs::distortion },
-        { &controls.feedback, ParamIDs::feedback },
-        { &controls.tape, ParamIDs::tape },
-        { &controls.lowCutQSlider, ParamIDs::lowCutQ },
-        { &controls.highCutQSlider, ParamIDs::highCutQ },
-        { &controls.inSlider, ParamIDs::in },
-        { &controls.outSlider, ParamIDs::out },
-        { &controls.panSlider, ParamIDs::pan },
-        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
-        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
-        { &titleBar.frequencyShiftSlider, ParamIDs::frequencyShift },
-        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
-    };
-
-    for (const auto& [control, parameterID] : bindings)
-        parameterMenu.bind (*control, parameterID);
+    mainControls.bindParameterMenu (parameterMenu);
+    titleBar.bindParameterMenu (parameterMenu);
+    modeSelectBar.bindParameterMenu (parameterMenu);
+    topBar.bindParameterMenu (parameterMenu);
 }
 
 VantrelDelayAudioProcessorEditor::~VantrelDelayAudioProcessorEditor()
 {
+    audioProcessor.themeManager.removeListener (this);
     preferences->removeListener (this);
     stopTimer();
     lockButton.setLookAndFeel (nullptr);
@@ -219,9 +202,13 @@ void VantrelDelayAudioProcessorEditor::resized()
 
 void VantrelDelayAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor.themeManager.getCurrentTheme();
-    g.fillAll (theme.background);
-    descriptionLabel.setColour (juce::Label::textColourId, theme.text);
+    g.fillAll (audioProcessor.themeManager.getCurrentTheme().background);
+}
+
+void VantrelDelayAudioProcessorEditor::themeChanged()
+{
+    descriptionLabel.setColour (juce::Label::textColourId, audioProcessor.themeManager.getCurrentTheme().text);
+    repaint();
 }
 
 void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -232,11 +219,8 @@ void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto& theme = audioProcessor.themeManager.getCurrentTheme();
     g.fillAll (theme.background.withAlpha (veilAlpha));
 
-    // The product name stays bright, exactly where the title bar draws it.
-    const auto nameArea = titleBar.nameArea.translated (titleBar.getX() + titleBar.nameLabel.getBorderSize().getLeft(), titleBar.getY());
-    g.setFont (titleBar.titleFont);
-    g.setColour (theme.text);
-    g.drawText ("Quello", nameArea, juce::Justification::centredLeft, true);
+    // The product name stays bright.
+    titleBar.paintProductNameOver (g, theme.text);
 }
 
 //==============================================================================
@@ -322,10 +306,17 @@ void VantrelDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
 void VantrelDelayAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e) { updateValueLabels (e.eventComponent); }
 
+void VantrelDelayAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    // Told of every child the mouse leaves: only leaving the window counts.
+    if (!isMouseOver (true))
+        giveBackKeyboardFocus();
+}
+
 void VantrelDelayAudioProcessorEditor::updateValueLabels (juce::Component* c)
 {
-    if (!updateEchoOffsetLabelText (c) && !updateInOutLabel (c))
-        updateResonanceLabel (c);
+    if (!titleBar.updateEchoOffsetLabelText (c))
+        mainControls.updateValueLabels (c);
 }
 
 void VantrelDelayAudioProcessorEditor::showProblem (const juce::String& problem)
@@ -346,91 +337,6 @@ int VantrelDelayAudioProcessorEditor::currentMode() const
 }
 
 //==============================================================================
-juce::String VantrelDelayAudioProcessorEditor::valueText (const juce::String& parameterID) const
-{
-    const auto* parameter = audioProcessor.parameters.getParameter (parameterID);
-    return parameter->getText (parameter->getValue(), maximumValueTextLength);
-}
-
-bool VantrelDelayAudioProcessorEditor::updateEchoOffsetLabelText (juce::Component* c)
-{
-    auto& caption = titleBar.captionLabel;
-
-    if (c == &titleBar.frequencyShiftSlider || c == &titleBar.pitchShiftSlider || c == &caption)
-    {
-        echoOffsetLabelShowsValue = true;
-        const auto mode = currentMode();
-
-        if (mode == pitchMode)
-            caption.setText (valueText (ParamIDs::pitchShift), juce::dontSendNotification);
-        else if (mode == frequencyMode)
-            caption.setText (valueText (ParamIDs::frequencyShift), juce::dontSendNotification);
-
-        return true;
-    }
-
-    if (echoOffsetLabelShowsValue)
-    {
-        echoOffsetLabelShowsValue = false;
-        caption.setText (captionForMode (currentMode()), juce::dontSendNotification);
-    }
-
-    return false;
-}
-
-bool VantrelDelayAudioProcessorEditor::updateInOutLabel (juce::Component* c)
-{
-    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.inSlider, ParamIDs::in },
-             std::pair<juce::Component*, const char*> { &mainControls.outSlider, ParamIDs::out } })
-    {
-        if (c == slider)
-        {
-            inOutLabelShowsValue = true;
-            setInOutLabelText (id);
-            return true;
-        }
-    }
-
-    if (inOutLabelShowsValue)
-    {
-        inOutLabelShowsValue = false;
-        mainControls.inOutLabel.setText ("I/O", juce::dontSendNotification);
-    }
-
-    return false;
-}
-
-void VantrelDelayAudioProcessorEditor::updateResonanceLabel (juce::Component* c)
-{
-    for (const auto& [slider, id] : { std::pair<juce::Component*, const char*> { &mainControls.lowCutQSlider, ParamIDs::lowCutQ },
-             std::pair<juce::Component*, const char*> { &mainControls.highCutQSlider, ParamIDs::highCutQ } })
-    {
-        if (c == slider)
-        {
-            resonanceLabelShowsValue = true;
-            setResonanceLabelText (id);
-            return;
-        }
-    }
-
-    if (resonanceLabelShowsValue)
-    {
-        resonanceLabelShowsValue = false;
-        mainControls.resonanceLabel.setText ("Q", juce::dontSendNotification);
-    }
-}
-
-void VantrelDelayAudioProcessorEditor::setResonanceLabelText (const juce::String& parameterID)
-{
-    mainControls.resonanceLabel.setText (valueText (parameterID), juce::dontSendNotification);
-}
-
-void VantrelDelayAudioProcessorEditor::setInOutLabelText (const juce::String& parameterID)
-{
-    mainControls.inOutLabel.setText (valueText (parameterID), juce::dontSendNotification);
-}
-
-//==============================================================================
 void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
 {
     audioProcessor.splitTestRecords.setDryWetLocked (locked);
@@ -448,11 +354,7 @@ std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme(
         preferences->getCustomColour (CV::PreferencesManager::customAccentKey),
     };
 
-    auto& custom = audioProcessor.themeManager.themeList->back();
-    custom.background = colours[0];
-    custom.text = colours[1];
-    custom.dimmed = colours[2];
-    custom.accent = colours[3];
+    audioProcessor.themeManager.setCustomColours (colours[0], colours[1], colours[2], colours[3]);
 
     repaint();
     return colours;

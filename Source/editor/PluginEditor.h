@@ -9,6 +9,7 @@
 #include "TopBar.h"
 #include "gui/FixedRatioConstrainer.h"
 #include "gui/PreferencesManager.h"
+#include "gui/ThemeManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +19,10 @@ class VantrelDelayAudioProcessor;
     and the corner resize, polls the processor from one timer, and runs the help line, the three
     value labels, the reset and lock buttons and the bypass veil. Built with no display as well
     (the LV2 build step creates one to learn whether it resizes). Message thread only. */
-class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer, private CV::PreferencesManager::Listener
+class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                         public juce::Timer,
+                                         private CV::PreferencesManager::Listener,
+                                         private CV::ThemeManager::Listener
 {
 public:
     /** The renderers of the two buttons next to the help line. */
@@ -31,6 +35,7 @@ public:
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
@@ -52,15 +57,6 @@ public:
         returns them as background, text, dimmed, accent. */
     std::array<juce::Colour, 4> updateCustomTheme();
 
-    /** Each shows a control's value in its caption while c is that control, restoring the caption
-        otherwise; the first two return true when c is one of theirs. */
-    bool updateEchoOffsetLabelText (juce::Component* c);
-    bool updateInOutLabel (juce::Component* c);
-    void updateResonanceLabel (juce::Component* c);
-
-    void setResonanceLabelText (const juce::String& parameterID);
-    void setInOutLabelText (const juce::String& parameterID);
-
     /** Width limits and ratio of the window; the height follows the width, truncated. */
     static constexpr double aspectRatio = 1.5;
     static constexpr int minimumWidth = 550;
@@ -77,9 +73,6 @@ public:
     /** The processor's count of restored states when the window last followed it. */
     int lastStateRestoreCount = 0;
     int currentTimerHz = 60;
-    bool echoOffsetLabelShowsValue = false;
-    bool resonanceLabelShowsValue = false;
-    bool inOutLabelShowsValue = false;
     /** The settings every window in the process shares. */
     std::shared_ptr<CV::PreferencesManager> preferences;
     juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
@@ -88,8 +81,9 @@ public:
     ModeSelectBar modeSelectBar;
     MainControls mainControls;
     TitleBar titleBar;
-    TopBar topBar;
+    /** Before the top bar, whose gear opens it: it outlives the top bar. */
     SettingsPanel settingsPanel;
+    TopBar topBar;
     ResetButtonLook resetButtonLook;
     juce::TextButton resetButton;
     LockButtonLook lockButtonLook;
@@ -97,7 +91,7 @@ public:
     juce::StringArray lockedParameterIDs;
     juce::ParameterAttachment bypassAttachment;
     bool isBypassed = false;
-    /** The right-click menu of every slider and knob. */
+    /** The right-click menu of every control bound to a parameter. */
     ParameterMenu parameterMenu;
 
 private:
@@ -111,19 +105,28 @@ private:
     /** Follows a custom colour changed in this window or another: the theme and the colour
         editors show it. */
     void settingChanged (const juce::String& key) override;
+
+    /** The help line takes the theme's text colour and the window repaints in the new theme. */
+    void themeChanged() override;
     void showCustomColours();
 
-    /** Binds every slider and knob to its parameter for the right-click menu. */
+    /** Lets only the controls that use keys (sliders, text boxes) take the keyboard focus when
+        clicked: a click anywhere else leaves the keys with the host, Space included. */
+    void keepKeysForTheHost (juce::Component& component);
+
+    /** A slider gives the keys back to the host when the mouse leaves the window; a text box
+        being typed into keeps them. */
+    void giveBackKeyboardFocus();
+
+    /** Binds every control of every panel to its parameter for the right-click menu. */
     void bindParameterMenu();
 
     /** Lets both meters keep their speed in seconds at a new timer rate, then restarts the timer. */
     void followRefreshRate (int rate);
 
-    /** Runs the three value labels for a control under or dragged by the mouse. */
+    /** Lets the panels show a control's value in its caption while it is under or dragged by
+        the mouse. */
     void updateValueLabels (juce::Component* c);
-
-    /** The parameter's value text, as the host shows it. */
-    juce::String valueText (const juce::String& parameterID) const;
 
     int currentMode() const;
 

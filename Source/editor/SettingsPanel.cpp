@@ -82,15 +82,12 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
                 reportProblem ("Page not opened: no web browser could be started.");
         };
 
-    const auto& theme = processor.themeManager.getCurrentTheme();
-
     versionLabel.setText (juce::String ("v") + QuelloVersion::string, juce::dontSendNotification);
-    versionLabel.setColour (juce::Label::textColourId, theme.text);
     versionLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (versionLabel);
 
-    for (int index = 0; index < (int) processor.themeManager.themeList->size(); ++index)
-        themeBox.addItem ((*processor.themeManager.themeList)[(size_t) index].name, index + 1);
+    for (int index = 0; index < (int) processor.themeManager.getThemes().size(); ++index)
+        themeBox.addItem (processor.themeManager.getThemes()[(size_t) index].name, index + 1);
 
     themeBox.setLookAndFeel (&themeBoxLook);
     themeBox.onChange = [this]
@@ -101,7 +98,6 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     for (auto [label, text] : { std::pair<juce::Label*, const char*> { &guiLabel, "GUI" }, { &fpsLabel, "FPS" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, theme.text);
         label->setJustificationType (juce::Justification::centredLeft);
     }
 
@@ -130,10 +126,13 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     addChildComponent (customThemeMenu);
 
     preferences.addListener (this);
+    processor.themeManager.addListener (this);
+    themeChanged();
 }
 
 SettingsPanel::~SettingsPanel()
 {
+    audioProcessor->themeManager.removeListener (this);
     preferences.removeListener (this);
     themeBox.setLookAndFeel (nullptr);
     fpsBox.setLookAndFeel (nullptr);
@@ -147,19 +146,16 @@ void SettingsPanel::themeChosen()
     auto& themes = audioProcessor->themeManager;
 
     // A stored value that matches no theme leaves nothing selected: keep the theme in use.
-    if (id < 1 || id > (int) themes.themeList->size())
+    if (id < 1 || id > (int) themes.getThemes().size())
         return;
 
     preferences.setValue (CV::PreferencesManager::themeKey, id);
-    themes.currentThemeIndex = id - 1;
+    themes.setCurrentThemeIndex (id - 1);
 
     // The gear takes the place of the box's arrow for the custom theme.
-    const auto custom = themes.currentThemeIndex == CV::ThemeManager::customThemeIndex;
+    const auto custom = themes.getCurrentThemeIndex() == CV::ThemeManager::customThemeIndex;
     setShown (editColoursButton, custom);
     themeBoxLook.showArrow = !custom;
-
-    // The panel covers the whole window, so the whole window repaints in the new theme.
-    repaint();
 }
 
 void SettingsPanel::refreshRateChosen()
@@ -184,19 +180,26 @@ void SettingsPanel::settingChanged (const juce::String& key)
 }
 
 //==============================================================================
-void SettingsPanel::paint (juce::Graphics& g)
+void SettingsPanel::themeChanged()
 {
     const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.currentThemeIndex, audioProcessor->parameters);
-
     panelColour = theme.background;
     outlineColour = theme.dimmed;
-    CV::OverlayPanel::paint (g);
 
     versionLabel.setColour (juce::Label::textColourId, theme.dimmed);
     guiLabel.setColour (juce::Label::textColourId, theme.text);
     fpsLabel.setColour (juce::Label::textColourId, theme.text);
+}
 
+void SettingsPanel::paint (juce::Graphics& g)
+{
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
+
+    CV::OverlayPanel::paint (g);
+
+    // Still set while painting: the boxes' labels take the text colour only when laid out, and
+    // the window's pictures show them so.
     for (auto* look : { &themeBoxLook, &fpsBoxLook })
     {
         look->backgroundColour = theme.background;

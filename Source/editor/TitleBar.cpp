@@ -6,9 +6,7 @@
 
 namespace
 {
-constexpr int frequencyMode = 6;
-constexpr int pitchMode = 7;
-constexpr int normalMode = 1;
+using ParamRanges::PlaybackMode;
 
 // Proportions of the bar, as divisors of the length they cut.
 constexpr float nameWidthDivisor = 3.7f;
@@ -21,30 +19,35 @@ constexpr int logoDropDivisor = 20;        // of the logo's height
 constexpr int sliderInsetDivisor = 20;     // of the slider's half, on each side
 constexpr float titleFontDivisor = 1.25f;  // of the height
 constexpr float captionFontDivisor = 2.2f; // of the caption row
+
+const char* captionFor (PlaybackMode mode)
+{
+    return mode == PlaybackMode::frequency ? "Frequency Shift" : (mode == PlaybackMode::pitch ? "Pitch Shift" : "Echo Offset");
+}
 }
 
 TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
-    : audioProcessor (&processor)
+    : slidersLook (processor, TitleBarSlidersLook::Track::shift)
+    , diffQualityLook (processor, TitleBarSlidersLook::Track::diffQuality)
+    , echoOffsetLook (processor, TitleBarSlidersLook::Track::echoOffset)
+    , audioProcessor (&processor)
     , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
-          { showSliderForMode ((int) value); })
+          { showSliderForMode ((PlaybackMode) (int) value); })
     , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
-    slidersLook.processor = &processor;
     auto& tree = processor.parameters;
-    const auto& theme = processor.themeManager.getCurrentTheme();
-
-    const std::tuple<CV::ParameterSlider*, const char*, const char*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
-        { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityAttachment },
-        { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetAttachment },
-        { &frequencyShiftSlider, ParamIDs::frequencyShift, "FrequencyShift", &frequencyShiftAttachment },
-        { &pitchShiftSlider, ParamIDs::pitchShift, "PitchShift", &pitchShiftAttachment },
+    const std::tuple<CV::ParameterSlider*, const char*, const char*, TitleBarSlidersLook*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
+        { &diffQualitySlider, ParamIDs::diffQuality, "DiffQuality", &diffQualityLook, &diffQualityAttachment },
+        { &echoOffsetSlider, ParamIDs::echoOffset, "EchoOffset", &echoOffsetLook, &echoOffsetAttachment },
+        { &frequencyShiftSlider, ParamIDs::frequencyShift, "FrequencyShift", &slidersLook, &frequencyShiftAttachment },
+        { &pitchShiftSlider, ParamIDs::pitchShift, "PitchShift", &slidersLook, &pitchShiftAttachment },
     };
 
-    for (const auto& [slider, id, componentID, attachment] : sliders)
+    for (const auto& [slider, id, componentID, look, attachment] : sliders)
     {
         slider->setSliderStyle (juce::Slider::LinearHorizontal);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        slider->setLookAndFeel (&slidersLook);
+        slider->setLookAndFeel (look);
         slider->setComponentID (componentID);
         *attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, id, *slider);
         slider->describeParameter (*tree.getParameter (id));
@@ -54,13 +57,9 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setInterceptsMouseClicks (false, false);
     diffQualityLabel.setText ("Diff Quality", juce::dontSendNotification);
-    captionLabel.setText ("Echo Offset", juce::dontSendNotification);
 
     for (auto* label : { &diffQualityLabel, &captionLabel })
         label->setJustificationType (juce::Justification::centredTop);
-
-    for (auto* label : { &nameLabel, &diffQualityLabel, &captionLabel })
-        label->setColour (juce::Label::textColourId, theme.text);
 
     diffQualityLabel.getProperties().set ("description", "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
     diffQualitySlider.getProperties() = diffQualityLabel.getProperties();
@@ -72,20 +71,23 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
              &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         addAndMakeVisible (child);
 
+    processor.themeManager.addListener (this);
     modeAttachment.sendInitialUpdate();
 }
 
 TitleBar::~TitleBar()
 {
+    audioProcessor->themeManager.removeListener (this);
+
     for (auto* slider : { &diffQualitySlider, &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         slider->setLookAndFeel (nullptr);
 }
 
-void TitleBar::showSliderForMode (int mode)
+void TitleBar::showSliderForMode (PlaybackMode mode)
 {
-    captionAlpha = mode == normalMode ? inactiveCaptionAlpha : 1.0f;
+    captionAlpha = mode == PlaybackMode::normal ? inactiveCaptionAlpha : 1.0f;
 
-    const auto shown = mode == frequencyMode ? &frequencyShiftSlider : (mode == pitchMode ? &pitchShiftSlider : &echoOffsetSlider);
+    const auto shown = mode == PlaybackMode::frequency ? &frequencyShiftSlider : (mode == PlaybackMode::pitch ? &pitchShiftSlider : &echoOffsetSlider);
 
     for (auto* slider : { &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
     {
@@ -93,8 +95,56 @@ void TitleBar::showSliderForMode (int mode)
         slider->setInterceptsMouseClicks (slider == shown, slider == shown);
     }
 
-    captionLabel.setText (mode == frequencyMode ? "Frequency Shift" : (mode == pitchMode ? "Pitch Shift" : "Echo Offset"), juce::dontSendNotification);
+    captionLabel.setText (captionFor (mode), juce::dontSendNotification);
+    themeChanged();
     repaint();
+}
+
+void TitleBar::themeChanged()
+{
+    const auto text = audioProcessor->themeManager.getCurrentTheme().text;
+    nameLabel.setColour (juce::Label::textColourId, text);
+    diffQualityLabel.setColour (juce::Label::textColourId, text);
+    captionLabel.setColour (juce::Label::textColourId, text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
+}
+
+bool TitleBar::updateEchoOffsetLabelText (const juce::Component* hovered)
+{
+    const auto mode = currentMode();
+
+    if (hovered == &frequencyShiftSlider || hovered == &pitchShiftSlider || hovered == &captionLabel)
+    {
+        echoOffsetLabelShowsValue = true;
+
+        if (mode == PlaybackMode::pitch || mode == PlaybackMode::frequency)
+        {
+            const auto* id = mode == PlaybackMode::pitch ? ParamIDs::pitchShift : ParamIDs::frequencyShift;
+            captionLabel.setText (audioProcessor->parameters.getParameter (id)->getCurrentValueAsText(), juce::dontSendNotification);
+        }
+
+        return true;
+    }
+
+    if (echoOffsetLabelShowsValue)
+    {
+        echoOffsetLabelShowsValue = false;
+        captionLabel.setText (captionFor (mode), juce::dontSendNotification);
+    }
+
+    return false;
+}
+
+void TitleBar::paintProductNameOver (juce::Graphics& g, juce::Colour colour) const
+{
+    // Exactly where the name label draws it.
+    g.setFont (titleFont);
+    g.setColour (colour);
+    g.drawText (nameLabel.getText(), nameArea.translated (getX() + nameLabel.getBorderSize().getLeft(), getY()), juce::Justification::centredLeft, true);
+}
+
+ParamRanges::PlaybackMode TitleBar::currentMode() const
+{
+    return (PlaybackMode) (int) audioProcessor->parameters.getRawParameterValue (ParamIDs::mode)->load();
 }
 
 void TitleBar::mouseUp (const juce::MouseEvent& e)
@@ -106,16 +156,19 @@ void TitleBar::mouseUp (const juce::MouseEvent& e)
     bypass->setValueNotifyingHost (audioProcessor->parameters.getRawParameterValue (ParamIDs::bypassAll)->load() == 0.0f ? 1.0f : 0.0f);
 }
 
+void TitleBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (diffQualitySlider, ParamIDs::diffQuality);
+    menu.bind (echoOffsetSlider, ParamIDs::echoOffset);
+    menu.bind (frequencyShiftSlider, ParamIDs::frequencyShift);
+    menu.bind (pitchShiftSlider, ParamIDs::pitchShift);
+}
+
 void TitleBar::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    nameLabel.setColour (juce::Label::textColourId, theme.text);
-    diffQualityLabel.setColour (juce::Label::textColourId, theme.text);
-    captionLabel.setColour (juce::Label::textColourId, theme.text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
-
     if (!g.getClipBounds().isEmpty())
     {
-        g.setColour (theme.text);
+        g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
         CV::fillFitted (g, logo, logoArea.toFloat());
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ControlLooks.h"
+#include "ParamRanges.h"
+#include "ParameterMenu.h"
 #include "gui/ParameterSlider.h"
+#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
@@ -9,7 +12,7 @@ class VantrelDelayAudioProcessor;
     the product's logo, the diffusion quality, and one slider whose meaning follows the mode:
     echo offset, frequency shift in the frequency mode, pitch shift in the pitch mode.
     Message thread only. */
-class TitleBar : public juce::Component
+class TitleBar : public juce::Component, private CV::ThemeManager::Listener
 {
 public:
     explicit TitleBar (VantrelDelayAudioProcessor& processor);
@@ -19,7 +22,20 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    TitleBarSlidersLook slidersLook;
+    /** Shows the shift's value in the caption while hovered is a shift slider or the caption (in
+        the frequency and pitch modes), and the mode's caption otherwise; true when hovered is
+        one of them. The one writer of the caption. */
+    bool updateEchoOffsetLabelText (const juce::Component* hovered);
+
+    /** Draws the product name over whatever was painted, where the title bar shows it, in
+        the parent's coordinates (the bypass veil keeps the name readable). */
+    void paintProductNameOver (juce::Graphics& g, juce::Colour colour) const;
+
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
+
+    /** The shift sliders' look; the other two sliders each have their own track. */
+    TitleBarSlidersLook slidersLook, diffQualityLook, echoOffsetLook;
     CV::ParameterSlider frequencyShiftSlider, pitchShiftSlider;
     juce::Label captionLabel;
     VantrelDelayAudioProcessor* audioProcessor;
@@ -36,7 +52,13 @@ public:
     static constexpr float inactiveCaptionAlpha = 0.3f;
 
 private:
-    void showSliderForMode (int mode);
+    void showSliderForMode (ParamRanges::PlaybackMode mode);
+
+    /** The labels take the theme's text colour, the caption at its mode's opacity. */
+    void themeChanged() override;
+    ParamRanges::PlaybackMode currentMode() const;
+
+    bool echoOffsetLabelShowsValue = false;
 
     juce::Path logo;
 

@@ -48,7 +48,9 @@ TopBar::PresetSelector::PresetSelector (VantrelDelayAudioProcessor& processor, b
 
 TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& settingsPanelToOpen)
     : processor (&processorToUse)
-    , presetBoxLook (processorToUse)
+    , abButtonLook (processorToUse, MultiOptButtonLook::Row::sides)
+    , buttonsLook (processorToUse)
+    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets)
     , settingsPanel (settingsPanelToOpen)
     , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
     , sideAttachment (sideParameter (processorToUse), [this] (float side)
@@ -56,8 +58,6 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     , presetSelectorA (processorToUse, true)
     , presetSelectorB (processorToUse, false)
 {
-    abButtonLook.processor = processor;
-    buttonsLook.processor = processor;
 
     settingsButtonLook.iconColour = juce::Colour (0xfff1f1f1);
     settingsButtonLook.iconColourDown = gearFrameOutline;
@@ -72,12 +72,18 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     { settingsPanel.open(); };
     addAndMakeVisible (settingsButton);
 
+    for (auto* button : { &aButton, &bButton })
+        button->describeParameter (sideParameter (processorToUse));
+
     aButton.setComponentID ("A");
     bButton.setComponentID ("B");
     randomizeButton.setComponentID ("Randomize!");
 
     for (auto* button : { &aButton, &bButton })
         button->setLookAndFeel (&abButtonLook);
+
+    aButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    bButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
     randomizeButton.setLookAndFeel (&buttonsLook);
 
@@ -136,10 +142,16 @@ void TopBar::showSide (float side)
 }
 
 //==============================================================================
+void TopBar::bindParameterMenu (ParameterMenu& menu)
+{
+    menu.bind (aButton, ParamIDs::splitTestingSide);
+    menu.bind (bButton, ParamIDs::splitTestingSide);
+}
+
 void TopBar::paint (juce::Graphics& g)
 {
     const auto& theme = processor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, processor->themeManager.currentThemeIndex, processor->parameters);
+    const auto accent = getColourAccent (theme.accent, processor->themeManager.getCurrentThemeIndex(), processor->parameters);
 
     g.setColour (theme.text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) getHeight() / cornerDivisor);

@@ -2,8 +2,10 @@
 
 #include "ComboBoxLook.h"
 #include "ControlLooks.h"
+#include "ParameterMenu.h"
 #include "gui/MultiButtonIntegerAttach.h"
 #include "gui/OverlayPanel.h"
+#include "gui/ParameterControl.h"
 #include "gui/PresetSelector.h"
 
 class VantrelDelayAudioProcessor;
@@ -29,6 +31,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Binds every control of the panel to its parameter for the right-click menu. */
+    void bindParameterMenu (ParameterMenu& menu);
+
     /** After the host restored a state: shows the live side's buttons and browser and re-binds
         both browsers to the presets the restored state names. */
     void followRestoredState();
@@ -39,7 +44,7 @@ public:
     ComboBoxLook presetBoxLook;
     juce::TextButton randomizeButton;
     CV::OverlayPanel& settingsPanel;
-    juce::ToggleButton aButton, bButton;
+    CV::ParameterButton aButton, bButton;
     CV::MultiButtonIntegerAttach sideButtons;
     juce::ParameterAttachment sideAttachment;
     CV::SimplePathButtonLook settingsButtonLook;

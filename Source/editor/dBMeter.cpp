@@ -68,7 +68,7 @@ void dBMeter::paint (juce::Graphics& g)
     g.fillRect (bounds.reduced (juce::jmin (bounds.getWidth() / frameInsetXDivisor, bounds.getWidth() / 2.0f),
         juce::jmin (bounds.getHeight() / frameInsetYDivisor, bounds.getHeight() / 2.0f)));
 
-    meter.barColour = getColourAccent (theme.accent, themeManager.currentThemeIndex, audioProcessor->parameters);
+    meter.barColour = getColourAccent (theme.accent, themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
 }
 
 void dBMeter::paintOverChildren (juce::Graphics& g)

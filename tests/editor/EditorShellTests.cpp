@@ -367,13 +367,13 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
 TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
 {
     editor->settingsPanel.themeBox.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor.themeManager.currentThemeIndex, 2);
+    EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 2);
     editor.reset();
 
-    processor.themeManager.currentThemeIndex = 0;
+    processor.themeManager.setCurrentThemeIndex (0);
     editor = std::make_unique<Editor> (processor);
     EXPECT_TRUE (deliverMessagesUntil ([this]
-        { return processor.themeManager.currentThemeIndex == 2; },
+        { return processor.themeManager.getCurrentThemeIndex() == 2; },
         5000));
     EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
 }
@@ -424,7 +424,7 @@ TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
 
 TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
 {
-    const auto& custom = processor.themeManager.themes.back();
+    const auto& custom = processor.themeManager.getThemes().back();
     EXPECT_EQ (custom.background, juce::Colour (0xff000000));
     EXPECT_EQ (custom.text, juce::Colour (0xffffffff));
     EXPECT_EQ (custom.dimmed, juce::Colour (0xff474747));
@@ -462,4 +462,34 @@ TEST_F (EditorShell, SurvivesBeingCreatedAndDestroyedAgainAndAgain)
     }
 
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
+{
+    auto& themes = processor.themeManager;
+    const auto colourOf = [] (const juce::Label& label)
+    { return label.findColour (juce::Label::textColourId); };
+
+    const auto expectLabelsIn = [&] (const CV::ThemeManager::Theme& theme, const juce::String& situation)
+    {
+        SCOPED_TRACE (situation);
+        EXPECT_EQ (colourOf (editor->descriptionLabel), theme.text);
+        EXPECT_EQ (colourOf (editor->modeSelectBar.modeLabel), theme.background) << "on the bar, filled with the text colour";
+        EXPECT_EQ (colourOf (editor->titleBar.nameLabel), theme.text);
+        EXPECT_EQ (colourOf (editor->titleBar.diffQualityLabel), theme.text);
+        EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);
+        EXPECT_EQ (colourOf (editor->settingsPanel.guiLabel), theme.text);
+        EXPECT_EQ (colourOf (editor->settingsPanel.versionLabel), theme.dimmed);
+    };
+
+    for (const auto index : { 2, 5, 0 })
+    {
+        themes.setCurrentThemeIndex (index);
+        expectLabelsIn (themes.getCurrentTheme(), "theme " + juce::String (index));
+    }
+
+    themes.setCurrentThemeIndex (CV::ThemeManager::customThemeIndex);
+    themes.setCustomColours (juce::Colour (0xff102030), juce::Colour (0xffa0b0c0), juce::Colour (0xff405060), juce::Colour (0xffff8000));
+    expectLabelsIn (themes.getCurrentTheme(), "custom colours changed");
+    EXPECT_EQ (themes.getCurrentTheme().text, juce::Colour (0xffa0b0c0));
 }

@@ -58,14 +58,33 @@ protected:
 };
 }
 
-TEST_F (Menus, EverySliderAndKnobHasTheMenuWithTheHostsItemsWhereOffered)
+TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
 {
     auto& controls = editor->mainControls;
     auto& titleBar = editor->titleBar;
+    auto& modeBar = editor->modeSelectBar;
+    auto& topBar = editor->topBar;
 
-    for (auto* control : std::initializer_list<juce::Component*> { &controls.feedback.slider, &controls.timeDot.slider, &controls.panSlider,
-             &controls.inSlider, &titleBar.pitchShiftSlider, &titleBar.diffQualitySlider })
-        EXPECT_NE (editor->parameterMenu.parameterOf (control), nullptr) << control->getName();
+    const std::pair<juce::Component*, const char*> bound[] = {
+        { &controls.feedback.slider, ParamIDs::feedback },
+        { &controls.timeDot.slider, ParamIDs::timeDot },
+        { &controls.panSlider, ParamIDs::pan },
+        { &controls.inSlider, ParamIDs::in },
+        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
+        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
+        { &controls.pipoButton, ParamIDs::pipo },
+        { &controls.monoButton, ParamIDs::mono },
+        { &controls.midSideButton, ParamIDs::midSideMode },
+        { &controls.tripButton, ParamIDs::timeMode },
+        { &modeBar.modeBox, ParamIDs::mode },
+        { modeBar.distFunctionBox.getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
+        { &modeBar.fdbFilButton, ParamIDs::fdbFil },
+        { &modeBar.postDistButton, ParamIDs::postDist },
+        { &topBar.bButton, ParamIDs::splitTestingSide },
+    };
+
+    for (const auto& [control, id] : bound)
+        EXPECT_EQ (editor->parameterMenu.parameterOf (control), &parameter (id)) << id;
 
     EXPECT_EQ (editor->parameterMenu.parameterOf (&editor->descriptionLabel), nullptr);
     EXPECT_EQ (editor->parameterMenu.parameterOf (&controls.feedback.slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
@@ -107,6 +126,62 @@ TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
     slider.mouseUp (rightClick);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
     EXPECT_EQ (gestures.begun, 2);
+}
+
+TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickToTheMenu)
+{
+    auto& controls = editor->mainControls;
+    auto& modeBar = editor->modeSelectBar;
+
+    const struct
+    {
+        juce::Component* control;
+        const char* id;
+        float otherValue; // in the parameter's own units, not its default
+        bool isBox;
+    } cases[] = {
+        { &controls.pipoButton, ParamIDs::pipo, 1.0f, false },
+        { &controls.midSideButton, ParamIDs::midSideMode, 1.0f, false },
+        { &controls.msButton, ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
+        { &modeBar.fdbFilButton, ParamIDs::fdbFil, 1.0f, false },
+        { &editor->topBar.aButton, ParamIDs::splitTestingSide, 1.0f, false },
+        { &modeBar.modeBox, ParamIDs::mode, 5.0f, true },
+        { &modeBar.distFunctionBox, ParamIDs::distFunction, 9.0f, true },
+    };
+
+    const auto click = [] (juce::Component& control, juce::ModifierKeys::Flags flags)
+    {
+        const auto e = mouseOn (control, juce::ModifierKeys (flags));
+        control.mouseDown (e);
+        control.mouseUp (e);
+    };
+
+    for (const auto& [control, id, otherValue, isBox] : cases)
+    {
+        auto& p = parameter (id);
+        processor.setParamValue (id, otherValue);
+        const auto other = p.getValue();
+        ASSERT_NE (other, p.getDefaultValue()) << id;
+        GestureCounter gestures (p);
+
+        click (*control, (juce::ModifierKeys::Flags) (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+        EXPECT_EQ (p.getValue(), p.getDefaultValue()) << id << ": Ctrl-click returns to the default";
+        EXPECT_EQ (gestures.begun, 1) << id;
+        EXPECT_EQ (gestures.ended, 1) << id;
+
+        processor.setParamValue (id, otherValue);
+        click (*control, juce::ModifierKeys::rightButtonModifier);
+        EXPECT_EQ (p.getValue(), other) << id << ": a right-click changes nothing";
+        EXPECT_EQ (gestures.begun, 1) << id;
+
+        if (isBox)
+            EXPECT_FALSE (static_cast<juce::ComboBox*> (control)->isPopupActive()) << id << ": a right-click opens no list";
+        else
+        {
+            click (*control, juce::ModifierKeys::leftButtonModifier);
+            EXPECT_NE (p.getValue(), other) << id << ": a plain click still works";
+        }
+    }
 }
 
 TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)

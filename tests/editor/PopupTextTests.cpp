@@ -162,9 +162,9 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
     {
         editor->setSize (width, (int) (width / Editor::aspectRatio));
 
-        for (int theme = 0; theme < (int) processor.themeManager.themes.size(); ++theme)
+        for (int theme = 0; theme < (int) processor.themeManager.getThemes().size(); ++theme)
         {
-            processor.themeManager.currentThemeIndex = theme;
+            processor.themeManager.setCurrentThemeIndex (theme);
             // Painting gives the looks their current sizes and colours, as on screen.
             paint (*editor, editor->getWidth(), editor->getHeight());
 

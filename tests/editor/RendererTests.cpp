@@ -24,14 +24,13 @@ class ThemedPictureTest : public PictureTest
 protected:
     void setTheme (int themeIndex, int mode)
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
     }
 
     template <typename Look>
     void attach (Look& look, juce::Component& component)
     {
-        look.processor = &processor;
         component.setLookAndFeel (&look);
     }
 
@@ -153,7 +152,16 @@ TEST_F (Knob, TimeKnobsCaptionSitsLowerByTheOffsetRule)
 //==============================================================================
 using SegmentedButtons = ThemedPictureTest;
 
-TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheCaption)
+namespace
+{
+/** The row a caption belongs to in the window. */
+MultiOptButtonLook::Row rowOf (const juce::String& caption)
+{
+    return caption == "A" || caption == "B" ? MultiOptButtonLook::Row::sides : MultiOptButtonLook::Row::timeModes;
+}
+}
+
+TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheSegmentsPlaceAndRow)
 {
     constexpr int w = 80, h = 30;
 
@@ -180,9 +188,10 @@ TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheCaption)
     {
         SCOPED_TRACE (juce::String (row.caption) + (row.on ? " on" : " off"));
         setTheme (0, row.mode);
-        MultiOptButtonLook look;
+        MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
         button.setComponentID (row.caption);
+        button.setConnectedEdges ((row.roundedLeft ? 0 : juce::Button::ConnectedOnLeft) | (row.roundedRight ? 0 : juce::Button::ConnectedOnRight));
         button.setToggleState (row.on, juce::dontSendNotification);
         attach (look, button);
 
@@ -212,7 +221,7 @@ TEST_F (SegmentedButtons, CaptionIsTextOnAnIdleSideButtonAndBackgroundElsewhere)
     {
         SCOPED_TRACE (row.caption);
         setTheme (0, normalMode);
-        MultiOptButtonLook look;
+        MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
         button.setComponentID (row.caption);
         button.setToggleState (row.on, juce::dontSendNotification);
@@ -242,9 +251,8 @@ TEST_F (ComboBoxes, ThePresetBoxHasNoArrowAndListsItsItemsFromTheLeft)
         SCOPED_TRACE (id);
         const auto isPresets = juce::String (id) == "Presets";
         setTheme (0, normalMode);
-        ComboBoxLook look (processor);
+        ComboBoxLook look (processor, isPresets ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
         juce::ComboBox box;
-        box.setComponentID (id);
         box.addItem ("Normal", 1);
         box.setLookAndFeel (&look);
 
@@ -339,9 +347,8 @@ TEST_F (TitleBarSliders, EchoOffsetIsFadedToThirtyPercentInNormalModeOnly)
     {
         SCOPED_TRACE (juce::String (row.id) + " in mode " + juce::String (row.mode));
         setTheme (0, row.mode);
-        TitleBarSlidersLook look;
+        TitleBarSlidersLook look (processor, juce::String (row.id) == "EchoOffset" ? TitleBarSlidersLook::Track::echoOffset : TitleBarSlidersLook::Track::diffQuality);
         juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-        slider.setComponentID (row.id);
         slider.setRange (0.0, 1.0);
         slider.setValue (0.0);
         attach (look, slider);
@@ -366,7 +373,7 @@ TEST_F (Switches, TrackTakesTheAccentWhenOnAndTheKnobMoves)
     {
         SCOPED_TRACE (on ? "on" : "off");
         setTheme (0, chaosMode);
-        MidSideButtonLook look;
+        MidSideButtonLook look (processor);
         juce::ToggleButton button;
         button.setToggleState (on, juce::dontSendNotification);
         attach (look, button);

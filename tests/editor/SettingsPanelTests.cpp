@@ -79,9 +79,9 @@ TEST_F (Settings, ShowsTheVersionAndOffersEveryThemeAndThreeRates)
     auto panel = open();
     EXPECT_EQ (panel->versionLabel.getText(), juce::String ("v") + QuelloVersion::string);
 
-    ASSERT_EQ (panel->themeBox.getNumItems(), (int) processor.themeManager.themes.size());
+    ASSERT_EQ (panel->themeBox.getNumItems(), (int) processor.themeManager.getThemes().size());
     for (int i = 0; i < panel->themeBox.getNumItems(); ++i)
-        EXPECT_EQ (panel->themeBox.getItemText (i), processor.themeManager.themes[(size_t) i].name);
+        EXPECT_EQ (panel->themeBox.getItemText (i), processor.themeManager.getThemes()[(size_t) i].name);
 
     EXPECT_EQ (panel->fpsBox.getItemText (2), "144");
     EXPECT_FALSE (panel->isVisible()) << "created hidden";
@@ -90,11 +90,11 @@ TEST_F (Settings, ShowsTheVersionAndOffersEveryThemeAndThreeRates)
 
 TEST_F (Settings, AFreshFileGivesTheFirstThemeAndSixtyHertz)
 {
-    processor.themeManager.currentThemeIndex = 4;
+    processor.themeManager.setCurrentThemeIndex (4);
     auto panel = open();
 
     EXPECT_EQ (panel->themeBox.getSelectedId(), 1);
-    EXPECT_EQ (processor.themeManager.currentThemeIndex, 0);
+    EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 0);
     EXPECT_EQ (panel->fpsBox.getSelectedId(), 2);
     EXPECT_EQ (panel->refreshRate, 60);
 }
@@ -107,7 +107,7 @@ TEST_F (Settings, ChoicesAreStoredAndTheNextWindowAppliesThem)
         panel->fpsBox.setSelectedId (3, juce::sendNotificationAsync);
         deliverPendingMessages();
 
-        EXPECT_EQ (processor.themeManager.currentThemeIndex, 4);
+        EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 4);
         EXPECT_EQ (panel->refreshRate, 144);
     }
 
@@ -115,9 +115,9 @@ TEST_F (Settings, ChoicesAreStoredAndTheNextWindowAppliesThem)
     EXPECT_EQ (Prefs (settingsFile).getThemeId(), 5);
     EXPECT_EQ (Prefs (settingsFile).getFpsId(), 3);
 
-    processor.themeManager.currentThemeIndex = 0;
+    processor.themeManager.setCurrentThemeIndex (0);
     auto next = open();
-    EXPECT_EQ (processor.themeManager.currentThemeIndex, 4);
+    EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 4);
     EXPECT_EQ (next->refreshRate, 144);
 }
 
@@ -130,9 +130,9 @@ TEST_F (Settings, StoredValuesThatMatchNoChoiceGiveTheDefaults)
         stored.setValue (Prefs::fpsKey, fps);
         ASSERT_TRUE (stored.save());
 
-        processor.themeManager.currentThemeIndex = 6;
+        processor.themeManager.setCurrentThemeIndex (6);
         auto panel = open();
-        EXPECT_EQ (processor.themeManager.currentThemeIndex, 0) << theme;
+        EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 0) << theme;
         EXPECT_EQ (panel->refreshRate, 60) << fps;
     }
 }
@@ -145,7 +145,7 @@ TEST_F (Settings, TheGearIsShownOnlyForTheCustomThemeAndOpensTheMenuOnTop)
 
     panel->themeBox.setSelectedId (11, juce::sendNotificationAsync);
     deliverPendingMessages();
-    EXPECT_EQ (processor.themeManager.currentThemeIndex, CV::ThemeManager::customThemeIndex);
+    EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), CV::ThemeManager::customThemeIndex);
     EXPECT_TRUE (panel->editColoursButton.isVisible());
     EXPECT_TRUE (takesClicks (panel->editColoursButton));
     EXPECT_FALSE (panel->themeBoxLook.showArrow) << "the gear takes the arrow's place";
@@ -204,7 +204,7 @@ TEST_F (Settings, TheLogosThreeLinksOpenTheMakersPagesThroughTheSeam)
 TEST_F (Settings, PaintingUsesTheCurrentTheme)
 {
     auto panel = open();
-    processor.themeManager.currentThemeIndex = 2;
+    processor.themeManager.setCurrentThemeIndex (2);
     const auto& theme = processor.themeManager.getCurrentTheme();
 
     const auto image = paint (*panel, 880, 586);

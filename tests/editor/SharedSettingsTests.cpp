@@ -25,7 +25,7 @@ TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
 
     first->settingsPanel.themeBox.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (second->settingsPanel.themeBox.getSelectedId(), 4);
-    EXPECT_EQ (secondProcessor.themeManager.currentThemeIndex, 3);
+    EXPECT_EQ (secondProcessor.themeManager.getCurrentThemeIndex(), 3);
 
     second->settingsPanel.fpsBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (first->settingsPanel.refreshRate, 30);
@@ -33,12 +33,12 @@ TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
     EXPECT_EQ (first->currentTimerHz, 30);
 
     first->settingsPanel.customThemeMenu.textColourEditor.hexLabel.setText ("#12ab9f", juce::sendNotificationSync);
-    EXPECT_EQ (secondProcessor.themeManager.themes.back().text, juce::Colour (0xff12ab9f));
+    EXPECT_EQ (secondProcessor.themeManager.getThemes().back().text, juce::Colour (0xff12ab9f));
     EXPECT_EQ (second->settingsPanel.customThemeMenu.textColourEditor.hexLabel.getText(), "#12AB9F");
 
     // An edit of another colour in the second window keeps the first window's colour.
     second->settingsPanel.customThemeMenu.accentColourEditor.hexLabel.setText ("#00ff80", juce::sendNotificationSync);
-    EXPECT_EQ (firstProcessor.themeManager.themes.back().accent, juce::Colour (0xff00ff80));
+    EXPECT_EQ (firstProcessor.themeManager.getThemes().back().accent, juce::Colour (0xff00ff80));
     EXPECT_EQ (first->preferences->getValue (Prefs::customTextKey), "ff12ab9f");
 }
 

@@ -38,7 +38,7 @@ const AccentCase accentCases[] = {
 TEST (Themes, AccentFollowsTheModeInTheFirstThemeOnly)
 {
     VantrelDelayAudioProcessor processor;
-    auto& themes = processor.themeManager.themes;
+    auto& themes = processor.themeManager.getThemes();
 
     for (const auto& row : accentCases)
     {
@@ -60,11 +60,11 @@ TEST (Themes, ElevenThemesWithTheCustomOneLastAndTheFirstInUse)
 {
     const CV::ThemeManager manager;
 
-    ASSERT_EQ (manager.themeList->size(), 11u);
-    EXPECT_EQ (manager.currentThemeIndex, 0);
+    ASSERT_EQ (manager.getThemes().size(), 11u);
+    EXPECT_EQ (manager.getCurrentThemeIndex(), 0);
     EXPECT_EQ (manager.getCurrentTheme().name, "Default");
 
-    const auto& custom = manager.themes.back();
+    const auto& custom = manager.getThemes().back();
     EXPECT_EQ (custom.name, "Custom");
     EXPECT_EQ (custom.background.getARGB(), 0xff000000);
     EXPECT_EQ (custom.text.getARGB(), 0xffffffff);
@@ -75,7 +75,7 @@ TEST (Themes, ElevenThemesWithTheCustomOneLastAndTheFirstInUse)
 TEST (Themes, TheThemeIndexLivesInTheProcessor)
 {
     VantrelDelayAudioProcessor processor;
-    processor.themeManager.currentThemeIndex = rusticTheme;
+    processor.themeManager.setCurrentThemeIndex (rusticTheme);
     EXPECT_EQ (processor.themeManager.getCurrentTheme().name, "Rustic");
 }
 

@@ -212,7 +212,7 @@ TEST_F (Bar, PaintingDrawsTheDarkBandAndPushesTheThemeIntoTheChildren)
 {
     for (const auto themeIndex : { 0, 3 })
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, 3.0f);
         const auto& theme = processor.themeManager.getCurrentTheme();
         const auto accent = getColourAccent (theme.accent, themeIndex, processor.parameters);

@@ -356,6 +356,37 @@ void checkResizesThroughTheHost (CheckContext& context)
     context.expect (width == expectedWidth && height == heightFor (1000), "the window reopens at the stored size " + sizeText (expectedWidth, heightFor (1000)) + ", got " + sizeText (width, height));
 }
 
+/** The host's display scale, through the wrapper's own scale call (VST3's content scale, LV2's
+    ui:scaleFactor option), with the host's window kept off the desktop: the plug-in's view is then
+    never embedded, so no X window of the host follows its size. (With the window shown, JUCE
+    7.0.5's own hosting crashed in about one run in three: its XEmbedComponent posts a call to
+    itself for every ConfigureNotify of the embedded window and may be deleted before it runs.) */
+void checkFollowsTheHostsDisplayScale (CheckContext& context)
+{
+    FreshSettingsFolder settings;
+    HostAudio::prepare (context.instance, sampleRate, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (context.instance.createEditorIfNeeded());
+
+    if (!context.expect (editor != nullptr, "the plug-in gives an editor"))
+        return;
+
+    for (const auto scale : { 1.5f, 2.0f, 1.0f })
+    {
+        const auto width = juce::roundToInt ((float) firstRunWidth * scale), height = juce::roundToInt ((float) firstRunHeight * scale);
+        editor->setScaleFactor (scale);
+        pumpMessagesUntil ([&]
+            { return editor->getWidth() == width && editor->getHeight() == height; });
+        context.expect (editor->getWidth() == width && editor->getHeight() == height,
+            "at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (width, height) + ", got " + sizeText (editor->getWidth(), editor->getHeight()));
+        context.note ("at scale " + juce::String (scale, 1) + " the host's window is " + sizeText (editor->getWidth(), editor->getHeight()));
+    }
+
+    editor.reset();
+    pumpMessages (turnMilliseconds);
+    const auto stored = settings.storedWidth();
+    context.expect (stored == 0 || stored == firstRunWidth, "scaling stores no other width, got " + juce::String (stored));
+}
+
 void checkStateRoundTripWhileOpen (CheckContext& context)
 {
     FreshSettingsFolder settings;
@@ -393,6 +424,7 @@ const std::vector<NamedCheck>& getEditorChecks()
         { "automationWhileOpen", checkAutomationWhileOpen },
         { "opensBeforePreparationAndAfterRelease", checkOpensBeforePreparationAndAfterRelease },
         { "resizesThroughTheHost", checkResizesThroughTheHost },
+        { "followsTheHostsDisplayScale", checkFollowsTheHostsDisplayScale },
         { "stateRoundTripWhileOpen", checkStateRoundTripWhileOpen },
     };
     return checks;

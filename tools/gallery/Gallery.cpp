@@ -106,13 +106,6 @@ public:
     }
 
 private:
-    template <typename Look>
-    Look& themed (Look& look)
-    {
-        look.processor = &processor;
-        return look;
-    }
-
     const CV::ThemeManager::Theme& theme() const { return processor.themeManager.getCurrentTheme(); }
     juce::Colour accent() const;
 
@@ -128,7 +121,7 @@ private:
 
 juce::Colour Sheet::accent() const
 {
-    return getColourAccent (theme().accent, processor.themeManager.currentThemeIndex, processor.parameters);
+    return getColourAccent (theme().accent, processor.themeManager.getCurrentThemeIndex(), processor.parameters);
 }
 
 std::vector<Cell> Sheet::makeCells()
@@ -184,15 +177,16 @@ void Sheet::addButtons (std::vector<Cell>& cells)
     {
         return [this, captions, lit] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            MultiOptButtonLook look;
-            themed (look);
+            MultiOptButtonLook look (processor, captions.size() == 2 ? MultiOptButtonLook::Row::sides : MultiOptButtonLook::Row::timeModes);
             auto row = area.withSizeKeepingCentre (area.getWidth(), 26);
             const auto width = row.getWidth() / (int) captions.size();
 
-            for (const auto* caption : captions)
+            for (size_t i = 0; i < captions.size(); ++i)
             {
+                const auto* caption = captions[i];
                 juce::ToggleButton button;
                 button.setComponentID (caption);
+                button.setConnectedEdges ((i > 0 ? juce::Button::ConnectedOnLeft : 0) | (i + 1 < captions.size() ? juce::Button::ConnectedOnRight : 0));
                 button.setToggleState (juce::String (caption) == lit, juce::dontSendNotification);
                 paintWithLook (g, button, look, row.removeFromLeft (width));
             }
@@ -208,22 +202,22 @@ void Sheet::addButtons (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("mid/side switch ") + (on ? "on" : "off"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                MidSideButtonLook look;
+                MidSideButtonLook look (processor);
                 juce::ToggleButton button;
                 button.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, button, themed (look), area.withSizeKeepingCentre (70, 36));
+                paintWithLook (g, button, look, area.withSizeKeepingCentre (70, 36));
             } });
         cells.push_back ({ juce::String ("toggle ") + (on ? "on" : "off"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ToggleLook look;
+                ToggleLook look (processor);
                 juce::ToggleButton button;
                 button.setComponentID (on ? "PiPo" : "Mono");
                 button.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, button, themed (look), area.withSizeKeepingCentre (50, area.getHeight()));
+                paintWithLook (g, button, look, area.withSizeKeepingCentre (50, area.getHeight()));
             } });
         cells.push_back ({ juce::String ("text button ") + (on ? "down" : "up"), [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ButtonsLook look;
+                ButtonsLook look (processor);
                 juce::TextButton button;
                 button.setComponentID ("Post");
                 button.setToggleState (on, juce::dontSendNotification);
@@ -231,19 +225,19 @@ void Sheet::addButtons (std::vector<Cell>& cells)
                 juce::ToggleButton toggle;
                 toggle.setComponentID ("Fdb Filter");
                 toggle.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, toggle, themed (look), area.withSizeKeepingCentre (area.getWidth(), 30));
+                paintWithLook (g, toggle, look, area.withSizeKeepingCentre (area.getWidth(), 30));
             } });
         cells.push_back ({ juce::String ("lock ") + (on ? "on" : "off") + ", reset", [this, on] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                LockButtonLook lockLook;
+                LockButtonLook lockLook (processor);
                 juce::ToggleButton lock;
                 lock.setToggleState (on, juce::dontSendNotification);
-                paintWithLook (g, lock, themed (lockLook), area.removeFromLeft (area.getWidth() / 2).reduced (10));
+                paintWithLook (g, lock, lockLook, area.removeFromLeft (area.getWidth() / 2).reduced (10));
 
-                ResetButtonLook resetLook;
+                ResetButtonLook resetLook (processor);
                 juce::TextButton reset;
                 reset.setState (on ? juce::Button::buttonDown : juce::Button::buttonNormal);
-                paintWithLook (g, reset, themed (resetLook), area.reduced (10));
+                paintWithLook (g, reset, resetLook, area.reduced (10));
             } });
     }
 }
@@ -254,17 +248,17 @@ void Sheet::addSliders (std::vector<Cell>& cells)
     {
         cells.push_back ({ "pan at " + juce::String (value), [this, value] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                PanSliderLook look;
+                PanSliderLook look (processor);
                 juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
                 slider.setRange (-1.0, 1.0);
                 slider.setValue (value);
-                paintWithLook (g, slider, themed (look), area.withSizeKeepingCentre (area.getWidth(), 24));
+                paintWithLook (g, slider, look, area.withSizeKeepingCentre (area.getWidth(), 24));
             } });
     }
 
     cells.push_back ({ "vertical sliders: gain 0, +6 dB, 0.3", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            VerticalSlidersLook look;
+            VerticalSlidersLook look (processor);
             const std::pair<juce::Range<double>, double> settings[] = { { { -12.0, 12.0 }, 0.0 }, { { -12.0, 12.0 }, 6.0 }, { { 0.0, 1.0 }, 0.3 } };
 
             for (const auto& [range, value] : settings)
@@ -272,20 +266,21 @@ void Sheet::addSliders (std::vector<Cell>& cells)
                 juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
                 slider.setRange (range, 0.0);
                 slider.setValue (value);
-                paintWithLook (g, slider, themed (look), area.removeFromLeft (area.getWidth() / 3).withSizeKeepingCentre (22, area.getHeight()));
+                paintWithLook (g, slider, look, area.removeFromLeft (area.getWidth() / 3).withSizeKeepingCentre (22, area.getHeight()));
             }
         } });
 
-    for (const auto* id : { "Slider", "DiffQuality", "EchoOffset" })
+    using Track = TitleBarSlidersLook::Track;
+
+    for (const auto& [name, track] : { std::pair<const char*, Track> { "Slider", Track::shift }, { "DiffQuality", Track::diffQuality }, { "EchoOffset", Track::echoOffset } })
     {
-        cells.push_back ({ juce::String ("title bar: ") + id, [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
+        cells.push_back ({ juce::String ("title bar: ") + name, [this, trackToDraw = track] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                TitleBarSlidersLook look;
+                TitleBarSlidersLook look (processor, trackToDraw);
                 juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-                slider.setComponentID (id);
                 slider.setRange (0.0, 1.0);
                 slider.setValue (0.4);
-                paintWithLook (g, slider, themed (look), area.withSizeKeepingCentre (area.getWidth(), 40));
+                paintWithLook (g, slider, look, area.withSizeKeepingCentre (area.getWidth(), 40));
             } });
     }
 
@@ -308,9 +303,8 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("box \"") + id + "\"", [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ComboBoxLook look (processor);
+                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
                 juce::ComboBox box;
-                box.setComponentID (id);
                 box.addItem (juce::String (id) == "Presets" ? "Endless Cloud" : "Rev Chaos", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
                 paintWithLook (g, box, look, area.withSizeKeepingCentre (area.getWidth(), 30));
@@ -319,7 +313,7 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
 
     cells.push_back ({ "popup: plain, highlighted, sub-menu", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            ComboBoxLook look (processor);
+            ComboBoxLook look (processor, ComboBoxLook::Style::options);
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (area);
             g.setOrigin (area.getPosition());
@@ -482,9 +476,9 @@ bool writeScreenshots (const juce::File& folder)
             written = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), folder.getChildFile (name)) && written;
         };
 
-        processor.themeManager.currentThemeIndex = darkThemeIndex;
+        processor.themeManager.setCurrentThemeIndex (darkThemeIndex);
         snapshot ("editor-dark-theme.png");
-        processor.themeManager.currentThemeIndex = 0;
+        processor.themeManager.setCurrentThemeIndex (0);
         snapshot ("editor-default-theme.png");
         editor.topBar.settingsButton.onClick();
         snapshot ("editor-settings.png");
@@ -549,14 +543,14 @@ int main (int argc, char** argv)
 
     const auto render = [&] (int themeIndex, int mode, const juce::String& name, const juce::String& title)
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
         sheets.push_back (sheet.paint (title));
         written = writePng (sheets.back(), folder.getChildFile (name + ".png")) && written;
     };
 
     const char* modeNames[] = { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
-    const auto& themes = processor.themeManager.themes;
+    const auto& themes = processor.themeManager.getThemes();
 
     for (int index = 0; index < (int) themes.size(); ++index)
     {
@@ -573,7 +567,7 @@ int main (int argc, char** argv)
     // The panels in the first theme, in the normal and the chaos mode, and in a dark theme.
     for (const auto& [themeIndex, mode, prefix] : { std::tuple<int, int, const char*> { 0, 1, "panels-theme-01-normal" }, { 0, 4, "panels-theme-01-chaos" }, { darkThemeIndex, 1, "panels-dark" } })
     {
-        processor.themeManager.currentThemeIndex = themeIndex;
+        processor.themeManager.setCurrentThemeIndex (themeIndex);
         processor.setParamValue (ParamIDs::mode, (float) mode);
         written = writePanels (processor, folder, prefix) && written;
     }
