@@ -16,7 +16,6 @@
 #include "TapeModulator.h"
 #include "TransitionRamp.h"
 #include "TransportInfo.h"
-#include "WideDiffusion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -223,6 +222,4 @@ private:
     PassBuffers passBuffers {};
     /** Set by a block whose output was not finite or ran away: the engine flushes after it. */
     bool runaway = false;
-    /** The forward diffusers' stages while a loop runs them in vector lanes. */
-    WideDiffusion diffusionLanes;
 };

@@ -261,7 +261,7 @@ public:
         , tapeSource (engineToRun.tapeModulator)
         , lfo (engineToRun.delayTimeLfo)
         , chaos (engineToRun.chaos)
-        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn, &engineToRun.diffusionLanes)
+        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn)
         , reverseDiffusers (engineToRun.channels[0].reverseDiffuser, engineToRun.channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse)
         , shifters (engineToRun.frequencyShifters[0], engineToRun.frequencyShifters[1])
         , ducks (engineToRun.channels[0].duckFollower, engineToRun.channels[1].duckFollower)
@@ -906,90 +906,64 @@ private:
     {
         const auto inPairs = diffusesInPairs (start, end);
 
-        if (inPairs && diffusers.wideLanesAvailable())
+        if (!flags.diffusionOn)
         {
-            fusedPassWide (start, end);
-            return;
+            NoDiffusion diffusion;
+            fusedLoop<false> (start, end, diffusion);
         }
+#if QUELLO_SIMD_X86
+        else if (WideDiffusion::available())
+        {
+            if (diffusers.numStages == Diffusion::maxStages && !modes.anyReverse)
+                fusedPassWide<true, false> (start, end, inPairs);
+            else if (modes.anyReverse)
+                fusedPassWide<false, true> (start, end, inPairs);
+            else
+                fusedPassWide<false, false> (start, end, inPairs);
+        }
+#endif
+        else if (modes.anyReverse)
+        {
+            fusedPassWith<PortableKernel::DiffusionStep<false, true>> (start, end, inPairs);
+        }
+        else
+        {
+            fusedPassWith<PortableKernel::DiffusionStep<false, false>> (start, end, inPairs);
+        }
+    }
 
-        PortableDiffusion diffusion { smoothedValues(), buffers.modulation.data(), diffusers, modes.anyReverse ? &reverseDiffusers : nullptr };
+    /** Stands for the diffusers while diffusion is off. */
+    struct NoDiffusion
+    {
+        void one (WideDiffusion::Values, float&, float&, float&, float&) noexcept {}
+        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
+    };
+
+    /** The diffusers in a kernel's lanes (the reverse ones too in the reverse modes), two samples
+        at a time where the loop allows. */
+    template <typename Step>
+    void fusedPassWith (int start, int end, bool inPairs) noexcept
+    {
+        auto& forwardLanes = diffusers.enterLanes();
+        Step diffusion (forwardLanes, modes.anyReverse ? reverseDiffusers.enterLanes() : forwardLanes);
 
         if (inPairs)
             fusedLoop<true> (start, end, diffusion);
         else
             fusedLoop<false> (start, end, diffusion);
+
+        diffusion.store();
     }
 
-    /** Both diffuser pairs (the reverse one in the reverse modes), one sample at a time. */
-    struct PortableDiffusion
-    {
-        /** Two samples outside the reverse modes, one after the other. */
-        StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
-        {
-            float unused = 0.0f;
-            one (i, x[0], x[1], unused, unused);
-            one (i + 1, x[2], x[3], unused, unused);
-            return x;
-        }
-
-        void one (int i, float& delayedA, float& delayedB, float& reversedA, float& reversedB) noexcept
-        {
-            forward.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
-
-            if (reverse != nullptr)
-                reverse->process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
-        }
-
-        const Smoothed at;
-        const float* modulationFactor;
-        StereoPair::DiffusionPair& forward;
-        StereoPair::DiffusionPair* reverse;
-    };
-
-    /** The forward diffusers in WideDiffusion's lanes (outside the reverse modes), two samples
-        at a time where the loop allows. */
-    template <bool allStages>
-    struct LanesDiffusion
-    {
-        using Lanes = WideDiffusion::Lanes<allStages>;
-
-        QUELLO_WIDE_TARGET void one (int i, float& delayedA, float& delayedB, float&, float&) noexcept
-        {
-            lanes.processOne (delayedA, delayedB, valuesAt (i));
-        }
-
-        QUELLO_WIDE_TARGET StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
-        {
-            return (StereoPair::Pair) lanes.processTwo ((__m128) x, valuesAt (i), valuesAt (i + 1));
-        }
-
-        QUELLO_WIDE_TARGET typename Lanes::Values valuesAt (int i) const noexcept
-        {
-            return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i] };
-        }
-
-        const Smoothed at;
-        const float* modulationFactor;
-        Lanes lanes;
-    };
-
-    void fusedPassWide (int start, int end) noexcept
-    {
-        if (diffusers.numStages == Diffusion::maxStages)
-            fusedPassWide<true> (start, end);
-        else
-            fusedPassWide<false> (start, end);
-    }
-
-    /** fusedLoop compiled for AVX-512, every call in it inlined where it can be, so that the
+#if QUELLO_SIMD_X86
+    /** fusedPassWith compiled for AVX-512, every call in it inlined where it can be, so that the
         lanes stay in registers. */
-    template <bool allStages>
-    QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end) noexcept
+    template <bool allStages, bool withReverse>
+    QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end, bool inPairs) noexcept
     {
-        LanesDiffusion<allStages> diffusion { smoothedValues(), buffers.modulation.data(), WideDiffusion::Lanes<allStages> (diffusers.enterWideLanes()) };
-        fusedLoop<true> (start, end, diffusion);
-        diffusion.lanes.store();
+        fusedPassWith<WideKernel::DiffusionStep<allStages, withReverse>> (start, end, inPairs);
     }
+#endif
 
     /** The per-sample loop, with `diffusion` running the diffusers when diffusion is on: two
         samples at a time where diffusesInPairs allows (inPairs), otherwise one. */
@@ -1008,6 +982,9 @@ private:
         auto position = writeIndex;
         // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
         const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
+
+        const auto diffusionValues = [&] (int i)
+        { return WideDiffusion::Values (at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
 
         // The lines' reads of sample i, `ahead` samples after the next write.
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
@@ -1091,7 +1068,7 @@ private:
                 float delayedA, delayedB, nextA, nextB;
                 readLines (i, 0, delayedA, delayedB);
                 readLines (i + 1, 1, nextA, nextB);
-                delayed = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                delayed = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 feedback = feedBackTwo (i, delayed, position);
                 position = (position + 2) & lineMask;
             }
@@ -1114,7 +1091,7 @@ private:
                 beforeDiffusion (i, delayedA, delayedB, reversed0[0], reversed0[1]);
                 readLines (i + 1, 1, nextA, nextB);
                 beforeDiffusion (i + 1, nextA, nextB, reversed1[0], reversed1[1]);
-                const auto both = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                const auto both = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
                 afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
             }
@@ -1127,7 +1104,7 @@ private:
             beforeDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (localFlags.diffusionOn)
-                diffusion.one (i, delayedA, delayedB, reversedA, reversedB);
+                diffusion.one (diffusionValues (i), delayedA, delayedB, reversedA, reversedB);
 
             afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
