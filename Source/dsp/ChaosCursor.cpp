@@ -1,4 +1,5 @@
 #include "ChaosCursor.h"
+#include "FloatingPointGuard.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "Delay.h"
+#include "FloatingPointGuard.h"
 
 #include "ParamRanges.h"
 

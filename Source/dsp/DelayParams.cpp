@@ -1,4 +1,5 @@
 #include "DelayParams.h"
+#include "FloatingPointGuard.h"
 
 #include "ParamIDs.h"
 #include "ParamRanges.h"

@@ -1,4 +1,5 @@
 #include "Diffusion.h"
+#include "FloatingPointGuard.h"
 
 #include <algorithm>
 #include <cmath>

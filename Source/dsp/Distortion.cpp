@@ -1,4 +1,5 @@
 #include "Distortion.h"
+#include "FloatingPointGuard.h"
 
 #include <algorithm>
 #include <cmath>

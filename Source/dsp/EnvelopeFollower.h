@@ -29,7 +29,9 @@ struct EnvelopeFollower
         const auto coefficient = power > envelope ? attackCoefficient : releaseCoefficient;
         envelope = (envelope - power) * coefficient + power;
 
-        if (std::abs (envelope) < std::numeric_limits<float>::min())
+        // The envelope moves between itself and the power, so it is never negative: the flush
+        // compares it as it is.
+        if (envelope < std::numeric_limits<float>::min())
             envelope = 0.0f;
     }
 

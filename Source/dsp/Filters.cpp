@@ -1,4 +1,5 @@
 #include "Filters.h"
+#include "FloatingPointGuard.h"
 
 void Filters::reset (float newSampleRate)
 {

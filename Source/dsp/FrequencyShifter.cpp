@@ -1,4 +1,5 @@
 #include "FrequencyShifter.h"
+#include "FloatingPointGuard.h"
 
 #include <cmath>
 #include <juce_core/juce_core.h>

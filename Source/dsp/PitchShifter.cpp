@@ -1,4 +1,5 @@
 #include "PitchShifter.h"
+#include "FloatingPointGuard.h"
 
 #include <algorithm>
 #include <cmath>

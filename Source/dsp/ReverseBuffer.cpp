@@ -1,4 +1,5 @@
 #include "ReverseBuffer.h"
+#include "FloatingPointGuard.h"
 
 #include <algorithm>
 #include <cmath>

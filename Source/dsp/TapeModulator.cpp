@@ -1,4 +1,5 @@
 #include "TapeModulator.h"
+#include "FloatingPointGuard.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,5 @@
 #include "WideDiffusion.h"
+#include "FloatingPointGuard.h"
 
 #include "Modulation.h"
 
