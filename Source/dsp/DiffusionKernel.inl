@@ -263,7 +263,6 @@ struct DiffusionStep
     struct NoKernel
     {
         QUELLO_KERNEL_FUNCTION explicit NoKernel (WideDiffusion&) noexcept {}
-        QUELLO_KERNEL_FUNCTION void processOne (float&, float&, WideDiffusion::Values) noexcept {}
         QUELLO_KERNEL_FUNCTION void store() noexcept {}
     };
 
@@ -273,11 +272,17 @@ struct DiffusionStep
     {
     }
 
-    /** One sample of both paths in place. */
-    QUELLO_KERNEL_ENTRY void one (WideDiffusion::Values values, float& delayedA, float& delayedB, float& reversedA, float& reversedB) noexcept
+    /** One sample of the forward path in place. */
+    QUELLO_KERNEL_ENTRY void one (WideDiffusion::Values values, float& delayedA, float& delayedB) noexcept
     {
         forward.processOne (delayedA, delayedB, values);
-        reverse.processOne (reversedA, reversedB, values);
+    }
+
+    /** The same sample of the reverse path (in the reverse modes). */
+    QUELLO_KERNEL_ENTRY void oneReversed (WideDiffusion::Values values, float& reversedA, float& reversedB) noexcept
+    {
+        if constexpr (withReverse)
+            reverse.processOne (reversedA, reversedB, values);
     }
 
     /** Two samples of the forward path (outside the reverse modes), as DiffusionKernel::processTwo. */

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 /** The processor's vector instructions, in one place: the lane operations the engine's wider
     forms use, with an x86 implementation (SSE2 for two channels side by side, AVX-512 for the
@@ -108,7 +109,22 @@ inline void storeUpperTwo (float* destination, Pair x) noexcept
 #endif
 }
 
+/** x in every lane of Value: a float (one lane) or a Pair. */
+template <typename Value>
+Value broadcastTo (float x) noexcept
+{
+    if constexpr (std::is_same_v<Value, Pair>)
+        return Pair { x, x, x, x };
+    else
+        return x;
+}
+
 /** Zero where |x| is below the smallest normal float, as the one-channel stages flush. */
+inline float flushSubnormals (float x) noexcept
+{
+    return std::abs (x) < std::numeric_limits<float>::min() ? 0.0f : x;
+}
+
 inline Pair flushSubnormals (Pair x) noexcept
 {
     static constexpr std::int32_t magnitudeBits = 0x7fffffff;

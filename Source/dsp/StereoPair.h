@@ -22,48 +22,35 @@ namespace StereoPair
 {
 using Pair = Simd::Pair;
 using Mask = Simd::Mask;
+using Doubles = Simd::Doubles;
 
 inline Pair make (float channel0, float channel1) noexcept { return Pair { channel0, channel1, 0.0f, 0.0f }; }
 inline Pair broadcast (float x) noexcept { return Pair { x, x, x, x }; }
 
 using Simd::flushSubnormals;
 
-/** One Filters object's two channels. */
-struct FilterPair
+/** Channel 0's values in lane 0, channel 1's in lane 1: a one-channel state in the pair's form. */
+template <size_t n>
+std::array<Pair, n> pairEach (const std::array<float, n>& channel0, const std::array<float, n>& channel1) noexcept
 {
-    explicit FilterPair (const Filters& filter) noexcept
-        : b0 (broadcast (filter.coefficients[0]))
-        , b1 (broadcast (filter.coefficients[1]))
-        , b2 (broadcast (filter.coefficients[2]))
-        , a1 (broadcast (filter.coefficients[3]))
-        , a2 (broadcast (filter.coefficients[4]))
-        , x1 (make (filter.state[0][0], filter.state[1][0]))
-        , x2 (make (filter.state[0][1], filter.state[1][1]))
-        , y1 (make (filter.state[0][2], filter.state[1][2]))
-        , y2 (make (filter.state[0][3], filter.state[1][3]))
-    {
-    }
+    std::array<Pair, n> pairs;
 
-    /** Filters::process on both channels. */
-    Pair process (Pair x) noexcept
-    {
-        const auto y = flushSubnormals (b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
+    for (size_t k = 0; k < n; ++k)
+        pairs[k] = make (channel0[k], channel1[k]);
 
-    void storeTo (Filters& filter) const noexcept
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            filter.state[(size_t) channel] = { x1[channel], x2[channel], y1[channel], y2[channel] };
-    }
+    return pairs;
+}
 
-    Pair b0, b1, b2, a1, a2;
-    Pair x1, x2, y1, y2;
-};
+/** The pair's state back into the two one-channel states. */
+template <size_t n>
+void storeEach (const std::array<Pair, n>& pairs, std::array<float, n>& channel0, std::array<float, n>& channel1) noexcept
+{
+    for (size_t k = 0; k < n; ++k)
+    {
+        channel0[k] = pairs[k][0];
+        channel1[k] = pairs[k][1];
+    }
+}
 
 /** Two EnvelopeFollowers. */
 struct EnvelopePair
@@ -75,20 +62,8 @@ struct EnvelopePair
     {
     }
 
-    /** EnvelopeFollower::track on both channels. Both products are formed before the choice
-        between them, which equals choosing the coefficient first but does not wait for the
-        comparison; and the envelope is never negative (it moves between itself and the power),
-        so the flush compares it as it is. Together they shorten the path from one sample's
-        envelope to the next. */
-    void track (Pair x) noexcept
-    {
-        const auto power = x * x;
-        const auto difference = envelope - power;
-        const auto attacking = difference * attack;
-        const auto releasing = difference * release;
-        const auto moved = (power > envelope ? attacking : releasing) + power;
-        envelope = moved < broadcast (std::numeric_limits<float>::min()) ? broadcast (0.0f) : moved;
-    }
+    /** EnvelopeFollower::track on both channels. */
+    void track (Pair x) noexcept { envelope = EnvelopeFollower::nextEnvelope (envelope, x, attack, release); }
 
     void storeTo (EnvelopeFollower& follower0, EnvelopeFollower& follower1) const noexcept
     {
@@ -104,7 +79,6 @@ struct EnvelopePair
     in double precision. */
 struct FrequencyShifterPair
 {
-    using Doubles = double __attribute__ ((vector_size (16)));
     static constexpr int numSections = FrequencyShifter::numSections;
 
     FrequencyShifterPair (const FrequencyShifter& shifter0, const FrequencyShifter& shifter1) noexcept
@@ -114,22 +88,15 @@ struct FrequencyShifterPair
         , lastB { shifter0.lastB, shifter1.lastB }
         , direction { shifter0.direction, shifter1.direction }
     {
-        for (size_t k = 0; k < (size_t) numSections; ++k)
-        {
-            const auto lanes = [&] (auto member)
-            { return Pair { member (shifter0.pathA[k]), member (shifter1.pathA[k]), member (shifter0.pathB[k]), member (shifter1.pathB[k]) }; };
+        forEachLane (shifter0, shifter1, [] (const FrequencyShifter::AllPass& section, FrequencyShifter::AllPassSection<Pair>& lanes, size_t lane)
+            {
+                lanes.coefficient[lane] = section.coefficient;
 
-            coefficient[k] = lanes ([] (const auto& section)
-                { return section.coefficient; });
-            input1[k] = lanes ([] (const auto& section)
-                { return section.inputHistory[0]; });
-            input2[k] = lanes ([] (const auto& section)
-                { return section.inputHistory[1]; });
-            output1[k] = lanes ([] (const auto& section)
-                { return section.outputHistory[0]; });
-            output2[k] = lanes ([] (const auto& section)
-                { return section.outputHistory[1]; });
-        }
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    lanes.inputHistory[h][lane] = section.inputHistory[h];
+                    lanes.outputHistory[h][lane] = section.outputHistory[h];
+                } });
     }
 
     /** FrequencyShifter::process on both channels, in place. */
@@ -137,51 +104,56 @@ struct FrequencyShifterPair
     {
         auto x = Pair { channel0, channel1, channel0, channel1 };
 
-        for (size_t k = 0; k < (size_t) numSections; ++k)
-        {
-            // FrequencyShifter::AllPass::process.
-            const auto y = coefficient[k] * (x + output2[k]) - input2[k];
-            input2[k] = input1[k];
-            input1[k] = x;
-            output2[k] = output1[k];
-            output1[k] = y;
-            x = y;
-        }
+        for (auto& section : sections)
+            x = section.process (x);
 
         const float b[] = { lastB[0], lastB[1] };
         lastB = { x[2], x[3] };
-        sine += increment * cosine;
-        cosine -= increment * sine;
-        channel0 = (float) sine[0] * x[0] * direction[0] + (float) cosine[0] * b[0];
-        channel1 = (float) sine[1] * x[1] * direction[1] + (float) cosine[1] * b[1];
+        FrequencyShifter::stepOscillator (sine, cosine, increment);
+        channel0 = FrequencyShifter::mix (sine[0], cosine[0], x[0], b[0], direction[0]);
+        channel1 = FrequencyShifter::mix (sine[1], cosine[1], x[1], b[1], direction[1]);
     }
 
-    void storeTo (FrequencyShifter& shifter0, FrequencyShifter& shifter1) const noexcept
+    void storeTo (FrequencyShifter& shifter0, FrequencyShifter& shifter1) noexcept
     {
         FrequencyShifter* targets[] = { &shifter0, &shifter1 };
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            auto& shifter = *targets[channel];
-            shifter.sine = sine[channel];
-            shifter.cosine = cosine[channel];
-            shifter.lastB = lastB[channel];
-
-            for (size_t k = 0; k < (size_t) numSections; ++k)
-            {
-                for (auto [section, lane] : { std::pair { &shifter.pathA[k], channel }, std::pair { &shifter.pathB[k], channel + 2 } })
-                {
-                    section->inputHistory = { input1[k][lane], input2[k][lane] };
-                    section->outputHistory = { output1[k][lane], output2[k][lane] };
-                }
-            }
+            targets[channel]->sine = sine[channel];
+            targets[channel]->cosine = cosine[channel];
+            targets[channel]->lastB = lastB[channel];
         }
+
+        forEachLane (shifter0, shifter1, [] (FrequencyShifter::AllPass& section, const FrequencyShifter::AllPassSection<Pair>& lanes, size_t lane)
+            {
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    section.inputHistory[h] = lanes.inputHistory[h][lane];
+                    section.outputHistory[h] = lanes.outputHistory[h][lane];
+                } });
     }
 
-    std::array<Pair, numSections> coefficient, input1, input2, output1, output2;
+    std::array<FrequencyShifter::AllPassSection<Pair>, numSections> sections;
     Doubles increment, sine, cosine;
     std::array<float, 2> lastB, direction;
+
+private:
+    /** function (section, sections[k], lane) for each one-channel section and its lane: path A
+        of channel 0 and 1 in lanes 0 and 1, path B in lanes 2 and 3. */
+    template <typename Shifter, typename Function>
+    void forEachLane (Shifter& shifter0, Shifter& shifter1, Function&& function) noexcept
+    {
+        for (size_t k = 0; k < (size_t) numSections; ++k)
+        {
+            function (shifter0.pathA[k], sections[k], 0);
+            function (shifter1.pathA[k], sections[k], 1);
+            function (shifter0.pathB[k], sections[k], 2);
+            function (shifter1.pathB[k], sections[k], 3);
+        }
+    }
 };
+
 /** The two channels' diffusers of one path, stage by stage side by side: the stage LFOs run two
     at a time in double precision, the lengths and the all-pass arithmetic in lanes 0 and 1 of a
     Pair, each lane with the operations of Diffusion::processAPFCascaded in their order. The

@@ -146,8 +146,7 @@ void kernelRun (StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 
         }
         else
         {
-            float unused = 0.0f;
-            step.one (valuesAt (n), output[0][n], output[1][n], unused, unused);
+            step.one (valuesAt (n), output[0][n], output[1][n]);
             ++n;
         }
     }
