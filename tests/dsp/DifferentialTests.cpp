@@ -32,6 +32,8 @@ constexpr std::array<float, 3> sampleRates { 44100.0f, 48000.0f, 96000.0f };
 constexpr int longestBlock = 4096;
 // Segments of one case: each starts with new automation and lasts a random stretch.
 constexpr int segmentsPerCase = 48;
+// The first segments of a case keep the glided values where they settled.
+constexpr int settledSegments = 24;
 constexpr float longestSegmentSeconds = 0.35f;
 // A case starts by holding its first settings this long, in the longest blocks, so that the
 // glides of 0.3 s come to rest and later segments that only switch run settled.
@@ -74,9 +76,9 @@ public:
     /** Every parameter anew. */
     void randomiseAll (DelayParams& params, float sampleRate)
     {
-        params.diffSize = uniform (0.0f, 1.0f);
+        params.diffSize = chance (0.2) ? uniform (0.9f, 1.0f) : uniform (0.0f, 1.0f);
         params.feedback = chance (0.2) ? 1.0f : uniform (0.0f, 1.0f);
-        params.timeMs = chance (0.1) ? 0.0f : uniform (0.0f, 1.0f);
+        params.timeMs = delayTime();
         params.noteIndex = integer (0, ParamRanges::numNoteValues - 1);
         params.timeMode = chance (0.5) ? ParamRanges::TimeMode::ms : (ParamRanges::TimeMode) integer (0, ParamRanges::numTimeModes - 1);
         params.duckAttack = uniform (0.0f, 1.0f);
@@ -105,11 +107,10 @@ public:
         params.lowCutQ = oftenZero (0.0f, 1.0f);
         params.highCutQ = oftenZero (0.0f, 1.0f);
         params.pan = oftenZero (-1.0f, 1.0f);
-
-        // Tape and LFO at rest together: where the read positions take their shortcuts.
-        if (chance (0.3))
-            params.tape = params.modAmt = 0.0f;
     }
+
+    /** Tape and LFO at rest together: where the read positions take their shortcuts. */
+    static void rest (DelayParams& params) { params.tape = params.modAmt = 0.0f; }
 
     /** Only what switches without a glide: mode, options, quality, curve, shift. The modes
         take turns, so that each meets every state the values can be in. */
@@ -146,6 +147,9 @@ public:
 
         if (chance (0.2))
             params.setCutoffs (cutoff(), cutoff(), sampleRate);
+
+        if (chance (0.2))
+            params.timeMs = delayTime();
     }
 
     /** Mostly the host's steady run, sometimes a tempo change, a stop or a jump (also before
@@ -216,6 +220,19 @@ public:
     }
 
 private:
+    /** The delay time's normalised value: often so short (up to a few ms) that the reads reach
+        what the same chunk, run or sample pair writes, which decides most of the fast engine's
+        paths; sometimes 0. */
+    float delayTime()
+    {
+        static constexpr float shortDelays = 0.12f;
+
+        if (chance (0.15))
+            return 0.0f;
+
+        return chance (0.4) ? uniform (0.0f, shortDelays) : uniform (0.0f, 1.0f);
+    }
+
     /** A raw cutoff in Hz over the whole range and a little beyond, evenly on a log scale. */
     float cutoff() { return std::exp2 (uniform (3.0f, 14.6f)); }
 
@@ -283,6 +300,7 @@ bool runCase (std::uint32_t seed, bool wideLanes, Coverage& coverage)
 
     std::vector<float> fastLeft (longestBlock), fastRight (longestBlock), plainLeft (longestBlock), plainRight (longestBlock);
     auto block = 0;
+    auto quickChanges = 0;
 
     const auto runBlock = [&] (int length)
     {
@@ -323,28 +341,33 @@ bool runCase (std::uint32_t seed, bool wideLanes, Coverage& coverage)
 
     for (auto segment = 0; segment < segmentsPerCase; ++segment)
     {
-        const auto kind = automation.integer (0, 19);
+        // Settled first: switches, and the quick values anew every so often, with tape and LFO at
+        // rest every other time; then glides.
+        const auto settledPart = segment < settledSegments;
+        const auto kind = automation.integer (0, 9);
 
-        if (kind == 0)
+        if (settledPart ? kind < 3 : kind == 0)
         {
-            automation.randomiseAll (params, sampleRate);
-        }
-        else if (kind <= 5)
-        {
-            automation.nudge (params, sampleRate);
-        }
-        else if (kind <= 12)
-        {
-            automation.randomiseSwitches (params);
-        }
-        else
-        {
-            // The values that glide for at most 0.05 s anew, with blocks long enough to settle them.
             automation.randomiseQuickValues (params, sampleRate);
+
+            if (settledPart && (++quickChanges % 2) == 0)
+                Automation::rest (params);
 
             for (auto quick = 0; quick < quickSettleBlocks; ++quick)
                 if (!runBlock (longestBlock))
                     return false;
+        }
+        else if (settledPart || kind < 4)
+        {
+            automation.randomiseSwitches (params);
+        }
+        else if (kind < 9)
+        {
+            automation.nudge (params, sampleRate);
+        }
+        else
+        {
+            automation.randomiseAll (params, sampleRate);
         }
 
         const auto segmentLength = (int) (automation.uniform (0.0f, longestSegmentSeconds) * sampleRate);
