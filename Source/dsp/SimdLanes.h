@@ -61,16 +61,7 @@ inline Pair narrow (Doubles x) noexcept
 #endif
 }
 
-/** True when some lane of a comparison's result is set. */
-inline bool anyLane (Mask lanes) noexcept
-{
-#if QUELLO_SIMD_X86
-    return _mm_movemask_ps ((__m128) lanes) != 0;
-#else
-    return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
-#endif
-}
-
+/** True when every lane of a comparison's result is set. */
 inline bool allLanes (Mask lanes) noexcept
 {
 #if QUELLO_SIMD_X86
@@ -80,6 +71,7 @@ inline bool allLanes (Mask lanes) noexcept
 #endif
 }
 
+/** True when some lane of a comparison's result is set. */
 inline bool anyLane (DoubleMask lanes) noexcept
 {
 #if QUELLO_SIMD_X86
