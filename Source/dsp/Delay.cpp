@@ -184,7 +184,6 @@ void Delay::resetToStart() noexcept
     movingSmoothers = {};
     numMovingSmoothers = 0;
     passBuffers = PassBuffers {};
-    diffusionLanes = WideDiffusion {};
     // The shift of a new shifter, so that the first block's shift restarts its resamplers as
     // any change does.
     pitchShifter.setSemitones (0);

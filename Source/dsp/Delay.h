@@ -16,7 +16,6 @@
 #include "TapeModulator.h"
 #include "TransitionRamp.h"
 #include "TransportInfo.h"
-#include "WideDiffusion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,10 +42,16 @@ public:
         void reset (float sampleRate);
         void updateCoefficients (float lowCut, float lowCutQ, float highCut, float highCutQ) noexcept;
 
+        /** One sample of one channel (0 or 1). */
         float process (float x, int channel, const Blends& blends) noexcept
         {
-            x = blends.lowFiltered * highPass.process (x, channel) + blends.lowUnfiltered * x;
-            return blends.highFiltered * lowPass.process (x, channel) + blends.highUnfiltered * x;
+            return formOf (blends).process (x, highPass.state[(size_t) channel], lowPass.state[(size_t) channel]);
+        }
+
+        /** The set's coefficients and blends for a block, as every form of the set runs them. */
+        FilterSetForm<float> formOf (const Blends& blends) const noexcept
+        {
+            return { highPass.coefficients, lowPass.coefficients, blends.lowFiltered, blends.lowUnfiltered, blends.highFiltered, blends.highUnfiltered };
         }
 
         /** True when both filters hold only zeros, so silence in gives silence out and state. */
@@ -223,6 +228,4 @@ private:
     PassBuffers passBuffers {};
     /** Set by a block whose output was not finite or ran away: the engine flushes after it. */
     bool runaway = false;
-    /** The forward diffusers' stages while a loop runs them in vector lanes. */
-    WideDiffusion diffusionLanes;
 };

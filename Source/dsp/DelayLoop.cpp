@@ -21,24 +21,25 @@ namespace
 {
 using namespace SampleMath;
 
-/** A filter set's two channels side by side: AllFilters::process on both. */
+/** The channel whose feedback a line takes: its own, or the other one in ping-pong. */
+size_t feedbackSource (size_t line, bool pingPong) noexcept
+{
+    return pingPong ? 1 - line : line;
+}
+
+/** A filter set's two channels side by side: AllFilters::process on both, in the lanes of a
+    Pair. */
 struct FilterSetPair
 {
     FilterSetPair (const Delay::AllFilters& set, const Delay::AllFilters::Blends& blends) noexcept
-        : highPass (set.highPass)
-        , lowPass (set.lowPass)
-        , lowFiltered (StereoPair::broadcast (blends.lowFiltered))
-        , lowUnfiltered (StereoPair::broadcast (blends.lowUnfiltered))
-        , highFiltered (StereoPair::broadcast (blends.highFiltered))
-        , highUnfiltered (StereoPair::broadcast (blends.highUnfiltered))
+        : form (FilterSetForm<StereoPair::Pair>::from (set.formOf (blends), [] (float value)
+            { return StereoPair::broadcast (value); }))
+        , highPassState (StereoPair::pairEach (set.highPass.state[0], set.highPass.state[1]))
+        , lowPassState (StereoPair::pairEach (set.lowPass.state[0], set.lowPass.state[1]))
     {
     }
 
-    StereoPair::Pair process (StereoPair::Pair x) noexcept
-    {
-        x = lowFiltered * highPass.process (x) + lowUnfiltered * x;
-        return highFiltered * lowPass.process (x) + highUnfiltered * x;
-    }
+    StereoPair::Pair process (StereoPair::Pair x) noexcept { return form.process (x, highPassState, lowPassState); }
 
     /** Runs both channels' values through the set in place. */
     void process (float& channel0, float& channel1) noexcept
@@ -50,48 +51,33 @@ struct FilterSetPair
 
     void storeTo (Delay::AllFilters& set) const noexcept
     {
-        highPass.storeTo (set.highPass);
-        lowPass.storeTo (set.lowPass);
+        StereoPair::storeEach (highPassState, set.highPass.state[0], set.highPass.state[1]);
+        StereoPair::storeEach (lowPassState, set.lowPass.state[0], set.lowPass.state[1]);
     }
 
-    StereoPair::FilterPair highPass, lowPass;
-    StereoPair::Pair lowFiltered, lowUnfiltered, highFiltered, highUnfiltered;
+    FilterSetForm<StereoPair::Pair> form;
+    BiquadState<StereoPair::Pair> highPassState, lowPassState;
 };
 
 /** A filter set's high-pass and low-pass in the four lanes of one register: lanes 0 and 1 the
-    high-pass of both channels, lanes 2 and 3 the low-pass, each lane with the operations of
-    FilterSetPair::process in their order. A step takes a sample's input in lanes 0 and 1 and
-    the previous sample's high-passed (blended) value in lanes 2 and 3; it returns this
-    sample's high-passed value in lanes 0 and 1 and the previous sample's output in 2 and 3. */
+    high-pass of both channels, lanes 2 and 3 the low-pass, each lane one cut of
+    FilterSetForm::process. A step takes a sample's input in lanes 0 and 1 and the previous
+    sample's high-passed (blended) value in lanes 2 and 3; it returns this sample's high-passed
+    value in lanes 0 and 1 and the previous sample's output in 2 and 3. */
 struct FilterCascade
 {
     using Pair = StereoPair::Pair;
     using Mask = StereoPair::Mask;
 
     explicit FilterCascade (const FilterSetPair& set) noexcept
-        : b0 (join (set.highPass.b0, set.lowPass.b0))
-        , b1 (join (set.highPass.b1, set.lowPass.b1))
-        , b2 (join (set.highPass.b2, set.lowPass.b2))
-        , a1 (join (set.highPass.a1, set.lowPass.a1))
-        , a2 (join (set.highPass.a2, set.lowPass.a2))
-        , x1 (join (set.highPass.x1, set.lowPass.x1))
-        , x2 (join (set.highPass.x2, set.lowPass.x2))
-        , y1 (join (set.highPass.y1, set.lowPass.y1))
-        , y2 (join (set.highPass.y2, set.lowPass.y2))
-        , filtered (join (set.lowFiltered, set.highFiltered))
-        , unfiltered (join (set.lowUnfiltered, set.highUnfiltered))
+        : coefficients (joinEach (set.form.highPass, set.form.lowPass))
+        , state (joinEach (set.highPassState, set.lowPassState))
+        , filtered (join (set.form.lowFiltered, set.form.highFiltered))
+        , unfiltered (join (set.form.lowUnfiltered, set.form.highUnfiltered))
     {
     }
 
-    Pair step (Pair x) noexcept
-    {
-        const auto y = StereoPair::flushSubnormals (b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return filtered * y + unfiltered * x;
-    }
+    Pair step (Pair x) noexcept { return processBlendedBiquad (coefficients, state, filtered, unfiltered, x); }
 
     /** A step of the high-pass lanes; the low-pass lanes keep their state. */
     Pair highPassOnly (Pair x) noexcept { return maskedStep (x, highPassLanes); }
@@ -107,22 +93,32 @@ struct FilterCascade
 
     void storeTo (FilterSetPair& set) const noexcept
     {
-        set.highPass.x1 = StereoPair::make (x1[0], x1[1]);
-        set.highPass.x2 = StereoPair::make (x2[0], x2[1]);
-        set.highPass.y1 = StereoPair::make (y1[0], y1[1]);
-        set.highPass.y2 = StereoPair::make (y2[0], y2[1]);
-        set.lowPass.x1 = StereoPair::make (x1[2], x1[3]);
-        set.lowPass.x2 = StereoPair::make (x2[2], x2[3]);
-        set.lowPass.y1 = StereoPair::make (y1[2], y1[3]);
-        set.lowPass.y2 = StereoPair::make (y2[2], y2[3]);
+        for (size_t k = 0; k < state.size(); ++k)
+        {
+            set.highPassState[k] = StereoPair::make (state[k][0], state[k][1]);
+            set.lowPassState[k] = StereoPair::make (state[k][2], state[k][3]);
+        }
     }
 
-    Pair b0, b1, b2, a1, a2, x1, x2, y1, y2, filtered, unfiltered;
+    BiquadCoefficients<Pair> coefficients;
+    BiquadState<Pair> state;
+    Pair filtered, unfiltered;
 
 private:
     static constexpr Mask highPassLanes { -1, -1, 0, 0 };
 
     static Pair join (Pair highPass, Pair lowPass) noexcept { return Pair { highPass[0], highPass[1], lowPass[0], lowPass[1] }; }
+
+    template <size_t n>
+    static std::array<Pair, n> joinEach (const std::array<Pair, n>& highPass, const std::array<Pair, n>& lowPass) noexcept
+    {
+        std::array<Pair, n> joined;
+
+        for (size_t k = 0; k < n; ++k)
+            joined[k] = join (highPass[k], lowPass[k]);
+
+        return joined;
+    }
 
     static Pair select (Mask lanes, Pair ifSet, Pair otherwise) noexcept
     {
@@ -131,16 +127,15 @@ private:
 
     Pair maskedStep (Pair x, Mask stepping) noexcept
     {
-        const auto before = *this;
+        const auto before = state;
         const auto result = step (x);
-        x1 = select (stepping, x1, before.x1);
-        x2 = select (stepping, x2, before.x2);
-        y1 = select (stepping, y1, before.y1);
-        y2 = select (stepping, y2, before.y2);
+
+        for (size_t k = 0; k < state.size(); ++k)
+            state[k] = select (stepping, state[k], before[k]);
+
         return result;
     }
 };
-
 }
 
 //==============================================================================
@@ -171,7 +166,7 @@ public:
         , tapeSource (engineToRun.tapeModulator)
         , lfo (engineToRun.delayTimeLfo)
         , chaos (engineToRun.chaos)
-        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn, &engineToRun.diffusionLanes)
+        , diffusers (engineToRun.channels[0].diffuser, engineToRun.channels[1].diffuser, flags.diffusionOn)
         , reverseDiffusers (engineToRun.channels[0].reverseDiffuser, engineToRun.channels[1].reverseDiffuser, flags.diffusionOn && modes.anyReverse)
         , shifters (engineToRun.frequencyShifters[0], engineToRun.frequencyShifters[1])
         , ducks (engineToRun.channels[0].duckFollower, engineToRun.channels[1].duckFollower)
@@ -816,90 +811,73 @@ private:
     {
         const auto inPairs = diffusesInPairs (start, end);
 
-        if (inPairs && diffusers.wideLanesAvailable())
+        if (!flags.diffusionOn)
         {
-            fusedPassWide (start, end);
-            return;
+            NoDiffusion diffusion;
+            fusedLoop<false> (start, end, diffusion);
         }
+#if QUELLO_SIMD_X86
+        else if (WideDiffusion::available())
+        {
+            if (diffusers.numStages == Diffusion::maxStages && !modes.anyReverse)
+                fusedPassWide<true, false> (start, end, inPairs);
+            else if (modes.anyReverse)
+                fusedPassWide<false, true> (start, end, inPairs);
+            else
+                fusedPassWide<false, false> (start, end, inPairs);
+        }
+#endif
+        else if (modes.anyReverse)
+        {
+            fusedPassWith<PortableKernel::DiffusionStep<false, true>> (start, end, inPairs);
+        }
+        else
+        {
+            fusedPassWith<PortableKernel::DiffusionStep<false, false>> (start, end, inPairs);
+        }
+    }
 
-        PortableDiffusion diffusion { smoothedValues(), buffers.modulation.data(), diffusers, modes.anyReverse ? &reverseDiffusers : nullptr };
+    /** Stands for the diffusers while diffusion is off. */
+    struct NoDiffusion
+    {
+        void one (WideDiffusion::Values, float&, float&) noexcept {}
+        void oneReversed (WideDiffusion::Values, float&, float&) noexcept {}
+        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
+    };
+
+    /** The diffusers in a kernel's lanes (the reverse ones too in the reverse modes), two samples
+        at a time where the loop allows. */
+    template <typename Step>
+    __attribute__ ((always_inline)) void fusedPassWith (int start, int end, bool inPairs) noexcept
+    {
+        auto& forwardLanes = diffusers.enterLanes();
+        Step diffusion (forwardLanes, modes.anyReverse ? reverseDiffusers.enterLanes() : forwardLanes);
 
         if (inPairs)
             fusedLoop<true> (start, end, diffusion);
         else
             fusedLoop<false> (start, end, diffusion);
+
+        diffusion.store();
     }
 
-    /** Both diffuser pairs (the reverse one in the reverse modes), one sample at a time. */
-    struct PortableDiffusion
-    {
-        /** Two samples outside the reverse modes, one after the other. */
-        StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
-        {
-            float unused = 0.0f;
-            one (i, x[0], x[1], unused, unused);
-            one (i + 1, x[2], x[3], unused, unused);
-            return x;
-        }
-
-        void one (int i, float& delayedA, float& delayedB, float& reversedA, float& reversedB) noexcept
-        {
-            forward.process (delayedA, delayedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
-
-            if (reverse != nullptr)
-                reverse->process (reversedA, reversedB, at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i]);
-        }
-
-        const Smoothed at;
-        const float* modulationFactor;
-        StereoPair::DiffusionPair& forward;
-        StereoPair::DiffusionPair* reverse;
-    };
-
-    /** The forward diffusers in WideDiffusion's lanes (outside the reverse modes), two samples
-        at a time where the loop allows. */
-    template <bool allStages>
-    struct LanesDiffusion
-    {
-        using Lanes = WideDiffusion::Lanes<allStages>;
-
-        QUELLO_WIDE_TARGET void one (int i, float& delayedA, float& delayedB, float&, float&) noexcept
-        {
-            lanes.processOne (delayedA, delayedB, valuesAt (i));
-        }
-
-        QUELLO_WIDE_TARGET StereoPair::Pair two (int i, StereoPair::Pair x) noexcept
-        {
-            return (StereoPair::Pair) lanes.processTwo ((__m128) x, valuesAt (i), valuesAt (i + 1));
-        }
-
-        QUELLO_WIDE_TARGET typename Lanes::Values valuesAt (int i) const noexcept
-        {
-            return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulationFactor[i] };
-        }
-
-        const Smoothed at;
-        const float* modulationFactor;
-        Lanes lanes;
-    };
-
-    void fusedPassWide (int start, int end) noexcept
-    {
-        if (diffusers.numStages == Diffusion::maxStages)
-            fusedPassWide<true> (start, end);
-        else
-            fusedPassWide<false> (start, end);
-    }
-
-    /** fusedLoop compiled for AVX-512, every call in it inlined where it can be, so that the
+#if QUELLO_SIMD_X86
+    /** fusedPassWith compiled for AVX-512, every call in it inlined where it can be, so that the
         lanes stay in registers. */
-    template <bool allStages>
-    QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end) noexcept
+    template <bool allStages, bool withReverse>
+    QUELLO_WIDE_TARGET __attribute__ ((flatten)) void fusedPassWide (int start, int end, bool inPairs) noexcept
     {
-        LanesDiffusion<allStages> diffusion { smoothedValues(), buffers.modulation.data(), WideDiffusion::Lanes<allStages> (diffusers.enterWideLanes()) };
-        fusedLoop<true> (start, end, diffusion);
-        diffusion.lanes.store();
+        auto& forwardLanes = diffusers.enterLanes();
+        WideKernel::DiffusionStep<allStages, withReverse> diffusion (forwardLanes, modes.anyReverse ? reverseDiffusers.enterLanes() : forwardLanes);
+
+        if (inPairs)
+            fusedLoop<true> (start, end, diffusion);
+        else
+            fusedLoop<false> (start, end, diffusion);
+
+        diffusion.store();
     }
+#endif
 
     /** The per-sample loop, with `diffusion` running the diffusers when diffusion is on: two
         samples at a time where diffusesInPairs allows (inPairs), otherwise one. */
@@ -918,6 +896,9 @@ private:
         auto position = writeIndex;
         // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
         const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
+
+        const auto diffusionValues = [&] (int i)
+        { return WideDiffusion::Values (at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
 
         // The lines' reads of sample i, `ahead` samples after the next write.
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
@@ -979,8 +960,11 @@ private:
             const auto shares = spreadAt (at, i);
             const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedLeft, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
             const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedRight, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
-            lines[0][position] = localFlags.pingPong ? feedbackB : feedbackA;
-            lines[1][position] = localFlags.pingPong ? feedbackA : feedbackB;
+            const float feedback[] = { feedbackA, feedbackB };
+
+            for (size_t c = 0; c < 2; ++c)
+                lines[c][position] = feedback[feedbackSource (c, localFlags.pingPong)];
+
             position = (position + 1) & lineMask;
         };
 
@@ -1001,7 +985,7 @@ private:
                 float delayedA, delayedB, nextA, nextB;
                 readLines (i, 0, delayedA, delayedB);
                 readLines (i + 1, 1, nextA, nextB);
-                delayed = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                delayed = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 feedback = feedBackTwo (i, delayed, position);
                 position = (position + 2) & lineMask;
             }
@@ -1024,7 +1008,7 @@ private:
                 beforeDiffusion (i, delayedA, delayedB, reversed0[0], reversed0[1]);
                 readLines (i + 1, 1, nextA, nextB);
                 beforeDiffusion (i + 1, nextA, nextB, reversed1[0], reversed1[1]);
-                const auto both = diffusion.two (i, StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                const auto both = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
                 afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
             }
@@ -1037,7 +1021,13 @@ private:
             beforeDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (localFlags.diffusionOn)
-                diffusion.one (i, delayedA, delayedB, reversedA, reversedB);
+            {
+                const auto values = diffusionValues (i);
+                diffusion.one (values, delayedA, delayedB);
+
+                if (localModes.anyReverse)
+                    diffusion.oneReversed (values, reversedA, reversedB);
+            }
 
             afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
@@ -1076,7 +1066,7 @@ private:
         {
             buffers.delayed[c][n] = x[c];
             buffers.delayed[c][n + 1] = x[c + 2];
-            const auto source = flags.pingPong ? 1 - c : c;
+            const auto source = feedbackSource (c, flags.pingPong);
             lines[c][at] = feedback[source];
             lines[c][next] = feedback[source + 2];
         }
@@ -1164,7 +1154,7 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
         {
-            const auto source = flags.pingPong ? 1 - c : c;
+            const auto source = feedbackSource (c, flags.pingPong);
             CV::CircularBuffer<float>::writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
         }
 

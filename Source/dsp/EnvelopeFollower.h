@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimdLanes.h"
+
 #include <cmath>
 #include <limits>
 
@@ -23,16 +25,23 @@ struct EnvelopeFollower
     }
 
     /** Feeds one sample into the detector. */
-    void track (float x) noexcept
+    void track (float x) noexcept { envelope = nextEnvelope (envelope, x, attackCoefficient, releaseCoefficient); }
+
+    /** The envelope after sample x, in one value type: a float for one channel, or a Simd::Pair
+        for channels side by side. Both products are formed before the choice between them,
+        which equals choosing the coefficient first but does not wait for the comparison; and
+        the envelope is never negative (it moves between itself and the power), so the flush
+        compares it as it is. Together they shorten the path from one sample's envelope to the
+        next. */
+    template <typename Value>
+    static Value nextEnvelope (Value envelope, Value x, Value attack, Value release) noexcept
     {
         const auto power = x * x;
-        const auto coefficient = power > envelope ? attackCoefficient : releaseCoefficient;
-        envelope = (envelope - power) * coefficient + power;
-
-        // The envelope moves between itself and the power, so it is never negative: the flush
-        // compares it as it is.
-        if (envelope < std::numeric_limits<float>::min())
-            envelope = 0.0f;
+        const auto difference = envelope - power;
+        const auto attacking = difference * attack;
+        const auto releasing = difference * release;
+        const auto moved = (power > envelope ? attacking : releasing) + power;
+        return moved < Simd::broadcastTo<Value> (std::numeric_limits<float>::min()) ? Simd::broadcastTo<Value> (0.0f) : moved;
     }
 
     /** The detected RMS level. */

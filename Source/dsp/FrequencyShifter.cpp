@@ -20,14 +20,6 @@ float processPath (std::array<FrequencyShifter::AllPass, FrequencyShifter::numSe
 }
 }
 
-float FrequencyShifter::AllPass::process (float x) noexcept
-{
-    const auto y = coefficient * (x + outputHistory[1]) - inputHistory[1];
-    inputHistory = { x, inputHistory[0] };
-    outputHistory = { y, outputHistory[0] };
-    return y;
-}
-
 FrequencyShifter::FrequencyShifter()
 {
     for (int i = 0; i < numSections; ++i)
@@ -61,10 +53,8 @@ float FrequencyShifter::process (float x) noexcept
     const auto b = lastB;
     lastB = processPath (pathB, x);
 
-    sine += increment * cosine;
-    cosine -= increment * sine;
-
-    return (float) sine * a * direction + (float) cosine * b;
+    stepOscillator (sine, cosine, increment);
+    return mix (sine, cosine, a, b, direction);
 }
 
 void FrequencyShifter::flush() noexcept

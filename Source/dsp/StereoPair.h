@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <emmintrin.h>
 #include <limits>
 #include <utility>
 
@@ -21,56 +20,37 @@
     stages once per block and stored back after it. */
 namespace StereoPair
 {
-using Pair = float __attribute__ ((vector_size (16)));
-using Mask = std::int32_t __attribute__ ((vector_size (16)));
+using Pair = Simd::Pair;
+using Mask = Simd::Mask;
+using Doubles = Simd::Doubles;
 
 inline Pair make (float channel0, float channel1) noexcept { return Pair { channel0, channel1, 0.0f, 0.0f }; }
 inline Pair broadcast (float x) noexcept { return Pair { x, x, x, x }; }
 
-/** Zero where |x| is below the smallest normal float, as the one-channel stages flush. */
-inline Pair flushSubnormals (Pair x) noexcept
+using Simd::flushSubnormals;
+
+/** Channel 0's values in lane 0, channel 1's in lane 1: a one-channel state in the pair's form. */
+template <size_t n>
+std::array<Pair, n> pairEach (const std::array<float, n>& channel0, const std::array<float, n>& channel1) noexcept
 {
-    static constexpr std::int32_t magnitudeBits = 0x7fffffff;
-    const auto magnitude = (Pair) ((Mask) x & magnitudeBits);
-    return magnitude < broadcast (std::numeric_limits<float>::min()) ? broadcast (0.0f) : x;
+    std::array<Pair, n> pairs;
+
+    for (size_t k = 0; k < n; ++k)
+        pairs[k] = make (channel0[k], channel1[k]);
+
+    return pairs;
 }
 
-/** One Filters object's two channels. */
-struct FilterPair
+/** The pair's state back into the two one-channel states. */
+template <size_t n>
+void storeEach (const std::array<Pair, n>& pairs, std::array<float, n>& channel0, std::array<float, n>& channel1) noexcept
 {
-    explicit FilterPair (const Filters& filter) noexcept
-        : b0 (broadcast (filter.coefficients[0]))
-        , b1 (broadcast (filter.coefficients[1]))
-        , b2 (broadcast (filter.coefficients[2]))
-        , a1 (broadcast (filter.coefficients[3]))
-        , a2 (broadcast (filter.coefficients[4]))
-        , x1 (make (filter.state[0][0], filter.state[1][0]))
-        , x2 (make (filter.state[0][1], filter.state[1][1]))
-        , y1 (make (filter.state[0][2], filter.state[1][2]))
-        , y2 (make (filter.state[0][3], filter.state[1][3]))
+    for (size_t k = 0; k < n; ++k)
     {
+        channel0[k] = pairs[k][0];
+        channel1[k] = pairs[k][1];
     }
-
-    /** Filters::process on both channels. */
-    Pair process (Pair x) noexcept
-    {
-        const auto y = flushSubnormals (b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
-    void storeTo (Filters& filter) const noexcept
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            filter.state[(size_t) channel] = { x1[channel], x2[channel], y1[channel], y2[channel] };
-    }
-
-    Pair b0, b1, b2, a1, a2;
-    Pair x1, x2, y1, y2;
-};
+}
 
 /** Two EnvelopeFollowers. */
 struct EnvelopePair
@@ -82,20 +62,8 @@ struct EnvelopePair
     {
     }
 
-    /** EnvelopeFollower::track on both channels. Both products are formed before the choice
-        between them, which equals choosing the coefficient first but does not wait for the
-        comparison; and the envelope is never negative (it moves between itself and the power),
-        so the flush compares it as it is. Together they shorten the path from one sample's
-        envelope to the next. */
-    void track (Pair x) noexcept
-    {
-        const auto power = x * x;
-        const auto difference = envelope - power;
-        const auto attacking = difference * attack;
-        const auto releasing = difference * release;
-        const auto moved = (power > envelope ? attacking : releasing) + power;
-        envelope = moved < broadcast (std::numeric_limits<float>::min()) ? broadcast (0.0f) : moved;
-    }
+    /** EnvelopeFollower::track on both channels. */
+    void track (Pair x) noexcept { envelope = EnvelopeFollower::nextEnvelope (envelope, x, attack, release); }
 
     void storeTo (EnvelopeFollower& follower0, EnvelopeFollower& follower1) const noexcept
     {
@@ -111,7 +79,6 @@ struct EnvelopePair
     in double precision. */
 struct FrequencyShifterPair
 {
-    using Doubles = double __attribute__ ((vector_size (16)));
     static constexpr int numSections = FrequencyShifter::numSections;
 
     FrequencyShifterPair (const FrequencyShifter& shifter0, const FrequencyShifter& shifter1) noexcept
@@ -121,22 +88,15 @@ struct FrequencyShifterPair
         , lastB { shifter0.lastB, shifter1.lastB }
         , direction { shifter0.direction, shifter1.direction }
     {
-        for (size_t k = 0; k < (size_t) numSections; ++k)
-        {
-            const auto lanes = [&] (auto member)
-            { return Pair { member (shifter0.pathA[k]), member (shifter1.pathA[k]), member (shifter0.pathB[k]), member (shifter1.pathB[k]) }; };
+        forEachLane (shifter0, shifter1, [] (const FrequencyShifter::AllPass& section, FrequencyShifter::AllPassSection<Pair>& lanes, size_t lane)
+            {
+                lanes.coefficient[lane] = section.coefficient;
 
-            coefficient[k] = lanes ([] (const auto& section)
-                { return section.coefficient; });
-            input1[k] = lanes ([] (const auto& section)
-                { return section.inputHistory[0]; });
-            input2[k] = lanes ([] (const auto& section)
-                { return section.inputHistory[1]; });
-            output1[k] = lanes ([] (const auto& section)
-                { return section.outputHistory[0]; });
-            output2[k] = lanes ([] (const auto& section)
-                { return section.outputHistory[1]; });
-        }
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    lanes.inputHistory[h][lane] = section.inputHistory[h];
+                    lanes.outputHistory[h][lane] = section.outputHistory[h];
+                } });
     }
 
     /** FrequencyShifter::process on both channels, in place. */
@@ -144,51 +104,56 @@ struct FrequencyShifterPair
     {
         auto x = Pair { channel0, channel1, channel0, channel1 };
 
-        for (size_t k = 0; k < (size_t) numSections; ++k)
-        {
-            // FrequencyShifter::AllPass::process.
-            const auto y = coefficient[k] * (x + output2[k]) - input2[k];
-            input2[k] = input1[k];
-            input1[k] = x;
-            output2[k] = output1[k];
-            output1[k] = y;
-            x = y;
-        }
+        for (auto& section : sections)
+            x = section.process (x);
 
         const float b[] = { lastB[0], lastB[1] };
         lastB = { x[2], x[3] };
-        sine += increment * cosine;
-        cosine -= increment * sine;
-        channel0 = (float) sine[0] * x[0] * direction[0] + (float) cosine[0] * b[0];
-        channel1 = (float) sine[1] * x[1] * direction[1] + (float) cosine[1] * b[1];
+        FrequencyShifter::stepOscillator (sine, cosine, increment);
+        channel0 = FrequencyShifter::mix (sine[0], cosine[0], x[0], b[0], direction[0]);
+        channel1 = FrequencyShifter::mix (sine[1], cosine[1], x[1], b[1], direction[1]);
     }
 
-    void storeTo (FrequencyShifter& shifter0, FrequencyShifter& shifter1) const noexcept
+    void storeTo (FrequencyShifter& shifter0, FrequencyShifter& shifter1) noexcept
     {
         FrequencyShifter* targets[] = { &shifter0, &shifter1 };
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            auto& shifter = *targets[channel];
-            shifter.sine = sine[channel];
-            shifter.cosine = cosine[channel];
-            shifter.lastB = lastB[channel];
-
-            for (size_t k = 0; k < (size_t) numSections; ++k)
-            {
-                for (auto [section, lane] : { std::pair { &shifter.pathA[k], channel }, std::pair { &shifter.pathB[k], channel + 2 } })
-                {
-                    section->inputHistory = { input1[k][lane], input2[k][lane] };
-                    section->outputHistory = { output1[k][lane], output2[k][lane] };
-                }
-            }
+            targets[channel]->sine = sine[channel];
+            targets[channel]->cosine = cosine[channel];
+            targets[channel]->lastB = lastB[channel];
         }
+
+        forEachLane (shifter0, shifter1, [] (FrequencyShifter::AllPass& section, const FrequencyShifter::AllPassSection<Pair>& lanes, size_t lane)
+            {
+                for (size_t h = 0; h < 2; ++h)
+                {
+                    section.inputHistory[h] = lanes.inputHistory[h][lane];
+                    section.outputHistory[h] = lanes.outputHistory[h][lane];
+                } });
     }
 
-    std::array<Pair, numSections> coefficient, input1, input2, output1, output2;
+    std::array<FrequencyShifter::AllPassSection<Pair>, numSections> sections;
     Doubles increment, sine, cosine;
     std::array<float, 2> lastB, direction;
+
+private:
+    /** function (section, sections[k], lane) for each one-channel section and its lane: path A
+        of channel 0 and 1 in lanes 0 and 1, path B in lanes 2 and 3. */
+    template <typename Shifter, typename Function>
+    void forEachLane (Shifter& shifter0, Shifter& shifter1, Function&& function) noexcept
+    {
+        for (size_t k = 0; k < (size_t) numSections; ++k)
+        {
+            function (shifter0.pathA[k], sections[k], 0);
+            function (shifter1.pathA[k], sections[k], 1);
+            function (shifter0.pathB[k], sections[k], 2);
+            function (shifter1.pathB[k], sections[k], 3);
+        }
+    }
 };
+
 /** The two channels' diffusers of one path, stage by stage side by side: the stage LFOs run two
     at a time in double precision, the lengths and the all-pass arithmetic in lanes 0 and 1 of a
     Pair, each lane with the operations of Diffusion::processAPFCascaded in their order. The
@@ -202,16 +167,12 @@ struct FrequencyShifterPair
     where the reads of the second cannot meet the write of the first, and the LFO leaves out its
     peak check over a run that cannot reach a peak.
 
-    Sample by sample (when each input waits for the output before it) the stages go two at a
-    time through all four lanes for everything but the all-pass chain itself: a stage reads only
-    its own ring, behind what it writes, so every stage can read before any stage writes. The
-    stage LFOs step in place, checked for their peaks all at once, and settle the values that
-    tell their direction only when a block entry or storeTo needs them. A sample loop compiled
-    for AVX-512 runs the stages in WideDiffusion's lanes instead. */
+    Sample by sample (when each input waits for the output before it) a DiffusionKernel runs the
+    stages in WideDiffusion's lanes, which enterLanes() loads. */
 struct DiffusionPair
 {
-    using Doubles = double __attribute__ ((vector_size (16)));
-    using DoubleMask = std::int64_t __attribute__ ((vector_size (16)));
+    using Doubles = Simd::Doubles;
+    using DoubleMask = Simd::DoubleMask;
     // Ring positions wrap modulo the power-of-two buffer size, as the one-channel reads do.
     using Ring = std::uint32_t __attribute__ ((vector_size (16)));
 
@@ -229,12 +190,9 @@ struct DiffusionPair
         Pair value, previous;
     };
 
-    /** Loads the stages of both diffusers when the block diffuses (active), none otherwise.
-        With a place for WideDiffusion's state, the stages may go into its lanes where the
-        processor has them. */
-    DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active, WideDiffusion* lanes = nullptr) noexcept
+    /** Loads the stages of both diffusers when the block diffuses (active), none otherwise. */
+    DiffusionPair (Diffusion& diffuser0, Diffusion& diffuser1, bool active) noexcept
         : numStages (active ? std::min (diffuser0.numStages, diffuser1.numStages) : 0)
-        , wide (WideDiffusion::available() ? lanes : nullptr)
     {
         const std::array<Diffusion*, 2> diffusers { &diffuser0, &diffuser1 };
 
@@ -264,30 +222,8 @@ struct DiffusionPair
         }
     }
 
-    /** Diffusion::processAPFCascaded on both channels, one sample in place. Out of line: the
-        sample loop keeps its registers for the stages every block runs. */
-    __attribute__ ((noinline)) void process (float& channel0, float& channel1, float delayTime, float amount, float size, float modulationFactor) noexcept
-    {
-        if (form != Form::groups)
-            enterSampleBySample();
-
-        const SampleValues values (delayTime, amount, size, modulationFactor);
-        auto x = pairOf (channel0, channel1);
-
-        // Each quality has its own unrolled loops; the richest, which calls for this path most,
-        // goes without the jump table.
-        if (numStages == Diffusion::maxStages)
-            x = sampleThrough<Diffusion::maxStages> (x, values);
-        else
-            x = sampleThroughFewerStages (x, values);
-
-        x = flushSubnormals (x);
-        channel0 = x[0];
-        channel1 = x[1];
-    }
-
     /** numSamples samples of both channels in place while the smoothed values stand still: the
-        results of the per-sample process called numSamples times with these values. channel1
+        results of Diffusion::processAPFCascaded on each sample with these values. channel1
         may equal channel0 (its second result is written last). Audio thread, no allocation. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, float delayTime, float amount, float size, float modulationFactor) noexcept
     {
@@ -298,7 +234,7 @@ struct DiffusionPair
     }
 
     /** The same with the smoothed values given per sample (numSamples of each), as they glide:
-        the results of the per-sample process called with delayTime[i], amount[i], size[i] and
+        the results of Diffusion::processAPFCascaded with delayTime[i], amount[i], size[i] and
         modulationFactor[i] for each sample i. */
     __attribute__ ((noinline)) void process (float* channel0, float* channel1, int numSamples, const float* delayTime, const float* amount, const float* size, const float* modulationFactor) noexcept
     {
@@ -346,22 +282,18 @@ struct DiffusionPair
         return true;
     }
 
-    /** True when a sample loop compiled for AVX-512 may run the stages in WideDiffusion's
-        lanes. */
-    bool wideLanesAvailable() const noexcept { return wide != nullptr && numStages > 0; }
-
-    /** The stages in WideDiffusion's form, for its Lanes; they stay there until the pair is
-        used otherwise. */
-    WideDiffusion& enterWideLanes() noexcept
+    /** The stages in WideDiffusion's form, for a DiffusionKernel; they stay there until the
+        pair is used otherwise. */
+    WideDiffusion& enterLanes() noexcept
     {
-        if (form != Form::wideLanes)
+        if (form != Form::lanes)
         {
             toStages();
-            loadWideLanes();
-            form = Form::wideLanes;
+            loadLanes();
+            form = Form::lanes;
         }
 
-        return *wide;
+        return lanes;
     }
 
     /** Hands the state back to the diffusers; the pair may go on afterwards. */
@@ -391,16 +323,13 @@ struct DiffusionPair
     std::array<Stage, Diffusion::maxStages> stages;
 
 private:
-    /** Where the state is: in the stages (block entries), in the groups (sample by sample) or
-        in WideDiffusion (sample by sample in its lanes). */
+    /** Where the state is: in the stages (block entries) or in WideDiffusion's lanes (sample
+        by sample). */
     enum class Form
     {
         stages,
-        groups,
-        wideLanes
+        lanes
     };
-
-    static constexpr int maxGroups = Diffusion::maxStages / 2;
 
     /** What Diffusion::processAPFCascaded derives from the smoothed values of one sample, in
         every lane. */
@@ -501,17 +430,10 @@ private:
         }
     }
 
-    /** Two samples in lanes 0 and 1, zeros above. Through the SSE2 operations themselves: the
-        compiler then knows that loading them already zeroed the lanes above. */
-    static Pair pairOf (float sample0, float sample1) noexcept
-    {
-        return (Pair) _mm_unpacklo_ps (_mm_set_ss (sample0), _mm_set_ss (sample1));
-    }
-
     /** Four samples in the lanes in order. */
     static Pair quadOf (float sample0, float sample1, float sample2, float sample3) noexcept
     {
-        return __builtin_shufflevector (pairOf (sample0, sample1), pairOf (sample2, sample3), 0, 1, 4, 5);
+        return __builtin_shufflevector (Simd::pairOf (sample0, sample1), Simd::pairOf (sample2, sample3), 0, 1, 4, 5);
     }
 
     /** Modulation::next on both lanes, the history in locals of the stage loop. */
@@ -530,7 +452,7 @@ private:
         {
             const auto y = coefficient * y1 - y2;
 
-            if (__builtin_expect (_mm_movemask_pd (isPeak (y)) != 0, 0))
+            if (__builtin_expect (Simd::anyLane ((DoubleMask) isPeak (y)), 0))
             {
                 restartAtPeak (y);
             }
@@ -557,7 +479,7 @@ private:
             const auto bend = magnitude (2.0 - stage.coefficient) + stepRounding;
             const auto reach = magnitude (stage.y1) + steps * magnitude (stage.y1 - stage.y2) + 0.5 * steps * (steps + 1.0) * bend;
             // Both lanes below; a NaN anywhere is not.
-            return _mm_movemask_pd ((Doubles) (reach < 1.0 - margin)) == 0x3;
+            return Simd::allLanes (reach < 1.0 - margin);
         }
 
         /** A peak where the magnitude reaches 1; a NaN is no peak, as in the comparisons of
@@ -583,7 +505,7 @@ private:
         static Doubles magnitude (Doubles x) noexcept { return (Doubles) ((DoubleMask) x & ~signBit); }
 
         /** (float) of both lanes into lanes 0 and 1, zeros above. */
-        static Pair toPair (Doubles x) noexcept { return (Pair) _mm_cvtpd_ps (x); }
+        static Pair toPair (Doubles x) noexcept { return Simd::narrow (x); }
 
         static constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
         Doubles coefficient, cosOmega, y1, y2;
@@ -692,8 +614,8 @@ private:
             const auto whole = __builtin_convertvector(length, Mask);
             const auto fraction = length - __builtin_convertvector(whole, Pair);
             const auto positions = (writeIndex - Ring { 1, 1, 2, 2 } - (Ring) __builtin_shufflevector (whole, whole, 0, 1, 0, 1)) & mask;
-            const auto newer = pairOf (samples0[positions[0]], samples1[positions[1]]);
-            const auto older = pairOf (samples0[positions[2]], samples1[positions[3]]);
+            const auto newer = Simd::pairOf (samples0[positions[0]], samples1[positions[1]]);
+            const auto older = Simd::pairOf (samples0[positions[2]], samples1[positions[3]]);
             const auto stored = allPass (x, (1.0f - fraction) * newer + fraction * older, sample.gain);
             samples0[writeIndex[0]] = stored[0];
             samples1[writeIndex[1]] = stored[1];
@@ -721,7 +643,7 @@ private:
             const auto stored = allPass (both, (1.0f - fraction) * newer + fraction * older, samples.gain);
             x[0] = both;
             // The second sample's lanes into the second element, whose upper lanes are unused.
-            _mm_storeh_pi ((__m64*) &x[1], both);
+            Simd::storeUpperTwo ((float*) &x[1], both);
 
             const auto ringMask = mask[0];
             const auto nextPosition = (position + 1) & ringMask;
@@ -754,7 +676,7 @@ private:
             const auto longest = stage.lengthShare * values.highestScale * (1.0f + swing) * (1.0f + rounding);
             const auto ringLength = __builtin_convertvector((Mask) stage.mask, Pair);
             const auto clear = (stage.lengthShare > 0.0f) & (shortest >= 1.0f) & (longest < ringLength) & (swing < largestSwing);
-            return _mm_movemask_ps ((__m128) clear) == 0xf;
+            return Simd::allLanes (clear);
         }
 
         template <bool mayPeak>
@@ -788,386 +710,59 @@ private:
         float* const samples1;
     };
 
-    Pair sampleThroughFewerStages (Pair x, const SampleValues& values) noexcept
-    {
-        switch (numStages)
-        {
-            case 1:
-                return sampleThrough<1> (x, values);
-            case 2:
-                return sampleThrough<2> (x, values);
-            case 3:
-                return sampleThrough<3> (x, values);
-            case 4:
-                return sampleThrough<4> (x, values);
-            case 5:
-                return sampleThrough<5> (x, values);
-            case 6:
-                return sampleThrough<6> (x, values);
-            case 7:
-                return sampleThrough<7> (x, values);
-            default:
-                return x;
-        }
-    }
-
-    /** One sample through stageCount stages: every stage reads, then the all-pass chain runs
-        and every stage writes. */
-    template <int stageCount>
-    Pair sampleThrough (Pair x, const SampleValues& values) noexcept
-    {
-        const auto lfoValues = stepLfos<stageCount>();
-        std::array<Mask, maxGroups> olderAt;
-        std::array<Pair, maxGroups> fraction, delayed;
-        Mask atRingStart {};
-
-        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
-            {
-                olderAt[g] = groups[g].olderPositions (lfoValues[g], values, fraction[g]);
-                // The lanes past a lone last stage read nothing.
-                atRingStart |= olderAt[g] & Mask { -1, -1, twoStages ? -1 : 0, twoStages ? -1 : 0 }; });
-
-        // The sign bits: -1 where a newer position is the start of its ring.
-        if (__builtin_expect (_mm_movemask_ps ((__m128) atRingStart) == 0, 1))
-            forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
-                { delayed[g] = groups[g].template readAdjacent<twoStages> (olderAt[g], fraction[g]); });
-        else
-            readApart<stageCount> (lfoValues, values, delayed);
-
-        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
-            { x = groups[g].template allPass<twoStages> (x, delayed[g], values.gain); });
-
-        return x;
-    }
-
-    /** The reads where some position is the start of its ring. Out of line, so that the
-        positions need not wait in memory for it: it comes once in thousands of samples. */
-    template <int stageCount>
-    __attribute__ ((noinline, cold)) void readApart (const std::array<Pair, maxGroups>& lfoValues, const SampleValues& values, std::array<Pair, maxGroups>& delayed) const noexcept
-    {
-        forEachGroup<stageCount> ([&] (size_t g, auto twoStages)
-            {
-                Pair fraction;
-                const auto newerAt = (Ring) groups[g].olderPositions (lfoValues[g], values, fraction) + 1;
-                delayed[g] = groups[g].template readApart<twoStages> (newerAt, fraction); });
-    }
-
-    /** function (g, twoStages) for each group of stageCount stages in order, twoStages a
-        std::bool_constant: false for a lone last stage. */
-    template <int stageCount, typename Function>
-    static void forEachGroup (Function&& function) noexcept
-    {
-#pragma GCC unroll 4
-        for (size_t g = 0; g < stageCount / 2; ++g)
-            function (g, std::true_type {});
-
-        if constexpr (stageCount % 2 != 0)
-            function ((size_t) stageCount / 2, std::false_type {});
-    }
-
-    /** Where each stage's LFO history lies among its three slots in the groups. */
-    struct LfoSlots
-    {
-        size_t newer, older, next;
-    };
-
-    /** Two stages of both channels for the sample-by-sample path: lanes 0 and 1 hold the first
-        stage's channels, lanes 2 and 3 the second's, which the last group of an odd number of
-        stages lacks (twoStages false: its upper lanes are never read nor written). */
-    struct StageGroup
-    {
-        /** Where each stage reads this sample, before any stage writes: the older of the two
-            positions CircularBuffer::readFrom interpolates between at the stage length of
-            Diffusion::processAPFCascaded (-1 where the newer one is the start of the ring),
-            and the fraction between them. */
-        Mask olderPositions (Pair lfoValues, const SampleValues& sample, Pair& fraction) const noexcept
-        {
-            const auto length = lengthShare * sample.lengthScale * (1.0f + depth * lfoValues * sample.sizeShare);
-            const auto whole = __builtin_convertvector(length, Mask);
-            fraction = length - __builtin_convertvector(whole, Pair);
-            return (Mask) ((newest - (Ring) whole) & mask) - 1;
-        }
-
-        /** The reads where no newer position is the start of its ring: there the newer sample
-            lies just after the older one, and one load fetches both. */
-        template <bool twoStages>
-        Pair readAdjacent (Mask olderAt, Pair fraction) const noexcept
-        {
-            const auto load = [&] (size_t lane)
-            { return (Pair) _mm_loadl_epi64 ((const __m128i*) (samples[lane] + ((Ring) olderAt)[lane])); };
-
-            const auto first = __builtin_shufflevector (load (0), load (1), 0, 1, 4, 5);
-            Pair second = first;
-
-            if constexpr (twoStages)
-                second = __builtin_shufflevector (load (2), load (3), 0, 1, 4, 5);
-
-            return interpolate (__builtin_shufflevector (first, second, 1, 3, 5, 7), __builtin_shufflevector (first, second, 0, 2, 4, 6), fraction);
-        }
-
-        /** The reads at any positions, one load per sample. */
-        template <bool twoStages>
-        Pair readApart (Ring newerAt, Pair fraction) const noexcept
-        {
-            return interpolate (gather<twoStages> (newerAt), gather<twoStages> ((newerAt - 1) & mask), fraction);
-        }
-
-        static Pair interpolate (Pair newer, Pair older, Pair fraction) noexcept
-        {
-            return (1.0f - fraction) * newer + fraction * older;
-        }
-
-        /** The all-pass steps of the group's stages on x (lanes 0 and 1), their writes, and
-            the move to the next write positions. */
-        template <bool twoStages>
-        Pair allPass (Pair x, Pair delayedValues, Pair gain) noexcept
-        {
-            const auto gainDelayed = gain * delayedValues;
-            auto stored = x + gainDelayed;
-            x = delayedValues - gain * stored;
-
-            if constexpr (twoStages)
-            {
-                const auto second = x + upperLanes (gainDelayed);
-                x = upperLanes (delayedValues) - gain * second;
-                stored = __builtin_shufflevector (stored, second, 0, 1, 4, 5);
-            }
-
-            stored = flushSubnormals (stored);
-
-            newest = (newest + 1) & mask;
-
-            for (size_t lane = 0; lane < (twoStages ? 4 : 2); ++lane)
-                samples[lane][newest[lane]] = stored[lane];
-
-            return x;
-        }
-
-        /** The samples at the positions, one load each. */
-        template <bool twoStages>
-        Pair gather (Ring at) const noexcept
-        {
-            const auto lower = pairOf (samples[0][at[0]], samples[1][at[1]]);
-
-            if constexpr (twoStages)
-                return __builtin_shufflevector (lower, pairOf (samples[2][at[2]], samples[3][at[3]]), 0, 1, 4, 5);
-            else
-                return lower;
-        }
-
-        static Pair upperLanes (Pair x) noexcept { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
-
-        /** One step of both stages' LFOs without the peak check, into the next slots. */
-        Pair stepLfos (const LfoSlots& slots) noexcept
-        {
-            const auto lower = coefficient[0] * history[slots.newer][0] - history[slots.older][0];
-            const auto upper = coefficient[1] * history[slots.newer][1] - history[slots.older][1];
-            history[slots.next][0] = lower;
-            history[slots.next][1] = upper;
-            return __builtin_shufflevector (StageLfo::toPair (lower), StageLfo::toPair (upper), 0, 1, 4, 5);
-        }
-
-        /** The same step of the first numStagesInGroup stages again, as Modulation::next
-            takes it, peaks and all; their last values kept. */
-        Pair stepLfosChecked (const LfoSlots& slots, int step, size_t numStagesInGroup) noexcept
-        {
-            settleLfoValues (slots, step);
-            Pair values {};
-
-            for (size_t inGroup = 0; inGroup < numStagesInGroup; ++inGroup)
-            {
-                StageLfo lfo { coefficient[inGroup], cosOmega[inGroup], history[slots.newer][inGroup], history[slots.older][inGroup] };
-                const auto stageValues = lfo.next();
-                // The newest slot becomes the one before: after a peak the history restarts.
-                history[slots.next][inGroup] = lfo.y1;
-                history[slots.newer][inGroup] = lfo.y2;
-                values[2 * inGroup] = stageValues[0];
-                values[2 * inGroup + 1] = stageValues[1];
-            }
-
-            previous = value;
-            value = values;
-            settledStep = step + 1;
-            return values;
-        }
-
-        /** value and previous as Modulation keeps them, after `step` steps: the steps without
-            a peak since they were last set leave the newest outputs in the history. */
-        void settleLfoValues (const LfoSlots& slots, int step) noexcept
-        {
-            const auto outputs = [&] (size_t slot)
-            { return __builtin_shufflevector (StageLfo::toPair (history[slot][0]), StageLfo::toPair (history[slot][1]), 0, 1, 4, 5); };
-
-            if (step == settledStep)
-                return;
-
-            previous = step - settledStep == 1 ? value : outputs (slots.older);
-            value = outputs (slots.newer);
-            settledStep = step;
-        }
-
-        Pair lengthShare, depth;
-        // The position each stage wrote last.
-        Ring mask, newest;
-        std::array<float*, 4> samples;
-        // The stage LFOs: three slots of history per stage, and their last two values in the
-        // lanes as of settledStep.
-        std::array<Doubles, 2> coefficient, cosOmega;
-        std::array<std::array<Doubles, 2>, 3> history;
-        Pair value, previous;
-        int settledStep;
-    };
-
-    /** Every stage LFO one step on, their values in the groups' lanes. The steps skip the peak
-        check, which comes after for all of them at once, on the values in single precision: a
-        float reaches magnitude 1 wherever its double does. Where one may have reached a peak
-        they are all taken again from their history, checked. */
-    template <int stageCount>
-    std::array<Pair, maxGroups> stepLfos() noexcept
-    {
-        std::array<Pair, maxGroups> values;
-        Mask mayPeak {};
-
-        forEachGroup<stageCount> ([&] (size_t g, auto)
-            {
-                values[g] = groups[g].stepLfos (lfoSlots);
-                mayPeak |= (Mask) (StageRun::magnitude (values[g]) >= 1.0f); });
-
-        if (__builtin_expect (_mm_movemask_ps ((__m128) mayPeak) != 0, 0))
-            values = stepLfosChecked();
-
-        lfoSlots = { lfoSlots.next, lfoSlots.newer, lfoSlots.older };
-        ++lfoStep;
-        return values;
-    }
-
-    /** Out of line: peaks come a few times a second. */
-    __attribute__ ((noinline, cold)) std::array<Pair, maxGroups> stepLfosChecked() noexcept
-    {
-        std::array<Pair, maxGroups> values {};
-
-        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
-            values[g] = groups[g].stepLfosChecked (lfoSlots, lfoStep, 2 * g + 1 < (size_t) numStages ? 2 : 1);
-
-        return values;
-    }
-
-    /** Stage i goes into lanes 2 * (i % 2) and up of group i / 2. */
-    void enterSampleBySample() noexcept
-    {
-        toStages();
-        groups = {};
-        lfoSlots = { 0, 1, 2 };
-        lfoStep = 0;
-
-        for (size_t i = 0; i < (size_t) numStages; ++i)
-        {
-            const auto& stage = stages[i];
-            auto& group = groups[i / 2];
-            const auto inGroup = i % 2;
-            group.coefficient[inGroup] = stage.coefficient;
-            group.cosOmega[inGroup] = stage.cosOmega;
-            group.history[lfoSlots.newer][inGroup] = stage.y1;
-            group.history[lfoSlots.older][inGroup] = stage.y2;
-
-            for (size_t channel = 0; channel < 2; ++channel)
-            {
-                const auto lane = 2 * inGroup + channel;
-                group.lengthShare[lane] = stage.lengthShare[channel];
-                group.depth[lane] = stage.depth[channel];
-                group.mask[lane] = stage.mask[channel];
-                group.newest[lane] = (stage.writeIndex[channel] - 1) & stage.mask[channel];
-                group.samples[lane] = stage.samples[channel];
-                group.value[lane] = stage.value[channel];
-                group.previous[lane] = stage.previous[channel];
-            }
-        }
-
-        form = Form::groups;
-    }
-
     /** Back to the stages: the write positions and the LFOs, their last values settled. */
     void toStages() noexcept
     {
-        if (form == Form::groups)
-            leaveGroups();
-        else if (form == Form::wideLanes)
-            leaveWideLanes();
+        if (form == Form::lanes)
+            leaveLanes();
 
         form = Form::stages;
     }
 
-    void leaveGroups() noexcept
-    {
-        for (size_t g = 0; g < (size_t) (numStages + 1) / 2; ++g)
-            groups[g].settleLfoValues (lfoSlots, lfoStep);
-
-        for (size_t i = 0; i < (size_t) numStages; ++i)
-        {
-            auto& stage = stages[i];
-            const auto& group = groups[i / 2];
-            const auto inGroup = i % 2;
-            stage.y1 = group.history[lfoSlots.newer][inGroup];
-            stage.y2 = group.history[lfoSlots.older][inGroup];
-
-            for (size_t channel = 0; channel < 2; ++channel)
-            {
-                const auto lane = 2 * inGroup + channel;
-                stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (group.newest[lane] + 1) & group.mask[lane];
-                stage.value[channel] = group.value[lane];
-                stage.previous[channel] = group.previous[lane];
-            }
-        }
-    }
-
     /** Stage i goes into lanes 2 * i and 2 * i + 1 of WideDiffusion. */
-    void loadWideLanes() noexcept
+    void loadLanes() noexcept
     {
         // The lanes past the stages in use stay still at zero, reading and writing the spare
         // samples.
-        *wide = {};
-        wide->numStages = numStages;
-        wide->ringAddress.fill ((std::int64_t) (std::uintptr_t) (wide->spare.data() + 1));
+        lanes = {};
+        lanes.numStages = numStages;
+        lanes.ringAddress.fill ((std::int64_t) (std::uintptr_t) (lanes.spare.data() + 1));
 
         for (size_t lane = 0; lane < 2 * (size_t) numStages; ++lane)
         {
             const auto& stage = stages[lane / 2];
             const auto channel = lane % 2;
-            wide->ringAddress[lane] = (std::int64_t) (std::uintptr_t) stage.samples[channel];
-            wide->coefficient[lane] = stage.coefficient[channel];
-            wide->cosOmega[lane] = stage.cosOmega[channel];
-            wide->y1[lane] = stage.y1[channel];
-            wide->y2[lane] = stage.y2[channel];
-            wide->lengthShare[lane] = stage.lengthShare[channel];
-            wide->depth[lane] = stage.depth[channel];
-            wide->value[lane] = stage.value[channel];
-            wide->previous[lane] = stage.previous[channel];
-            wide->mask[lane] = stage.mask[channel];
-            wide->newest[lane] = (stage.writeIndex[channel] - 1u) & stage.mask[channel];
+            lanes.ringAddress[lane] = (std::int64_t) (std::uintptr_t) stage.samples[channel];
+            lanes.coefficient[lane] = stage.coefficient[channel];
+            lanes.cosOmega[lane] = stage.cosOmega[channel];
+            lanes.y1[lane] = stage.y1[channel];
+            lanes.y2[lane] = stage.y2[channel];
+            lanes.lengthShare[lane] = stage.lengthShare[channel];
+            lanes.depth[lane] = stage.depth[channel];
+            lanes.value[lane] = stage.value[channel];
+            lanes.previous[lane] = stage.previous[channel];
+            lanes.mask[lane] = stage.mask[channel];
+            lanes.newest[lane] = (stage.writeIndex[channel] - 1u) & stage.mask[channel];
         }
     }
 
-    void leaveWideLanes() noexcept
+    void leaveLanes() noexcept
     {
-        wide->settleLfoValues();
+        lanes.settleLfoValues();
 
         for (size_t lane = 0; lane < 2 * (size_t) numStages; ++lane)
         {
             auto& stage = stages[lane / 2];
             const auto channel = lane % 2;
-            stage.y1[channel] = wide->y1[lane];
-            stage.y2[channel] = wide->y2[lane];
-            stage.value[channel] = wide->value[lane];
-            stage.previous[channel] = wide->previous[lane];
-            stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (wide->newest[lane] + 1u) & wide->mask[lane];
+            stage.y1[channel] = lanes.y1[lane];
+            stage.y2[channel] = lanes.y2[lane];
+            stage.value[channel] = lanes.value[lane];
+            stage.previous[channel] = lanes.previous[lane];
+            stage.writeIndex[channel] = stage.writeIndex[channel + 2] = (lanes.newest[lane] + 1u) & lanes.mask[lane];
         }
     }
 
-    std::array<StageGroup, maxGroups> groups;
-    LfoSlots lfoSlots { 0, 1, 2 };
-    // LFO steps since the sample-by-sample path began.
-    int lfoStep = 0;
     Form form = Form::stages;
-    WideDiffusion* const wide;
+    WideDiffusion lanes;
 };
 }

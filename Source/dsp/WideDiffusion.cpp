@@ -1,10 +1,13 @@
 #include "WideDiffusion.h"
 #include "FloatingPointGuard.h"
 
+#include "Modulation.h"
+
 #include <atomic>
 
 namespace
 {
+#if QUELLO_SIMD_X86
 bool processorHasWideLanes() noexcept
 {
     __builtin_cpu_init();
@@ -13,9 +16,11 @@ bool processorHasWideLanes() noexcept
 
 // Read once when the library loads, so that the audio thread never waits for it.
 const bool processorHasThem = processorHasWideLanes();
-std::atomic<bool> allowed { true };
+#else
+constexpr bool processorHasThem = false;
+#endif
 
-constexpr int lanesPerDoubles = 8;
+std::atomic<bool> allowed { true };
 
 float* ringOf (const WideDiffusion& state, size_t lane) noexcept
 {
@@ -49,31 +54,23 @@ void WideDiffusion::settleLfoValues() noexcept
     steps = 0;
 }
 
-QUELLO_WIDE_TARGET __attribute__ ((noinline, cold)) void WideDiffusionDetail::stepLfosChecked (WideDiffusion& state, float* values) noexcept
+__attribute__ ((noinline, cold)) void WideDiffusionDetail::stepLfosChecked (WideDiffusion& state, float* values) noexcept
 {
     state.settleLfoValues();
-    const auto one = _mm512_set1_pd (1.0);
-    const auto minusOne = _mm512_set1_pd (-1.0);
-
-    for (int part = 0; part < WideDiffusion::numLanes; part += lanesPerDoubles)
-    {
-        const auto y1 = _mm512_loadu_pd (state.y1.data() + part);
-        const auto y2 = _mm512_loadu_pd (state.y2.data() + part);
-        const auto cosOmega = _mm512_loadu_pd (state.cosOmega.data() + part);
-        const auto y = _mm512_sub_pd (_mm512_mul_pd (_mm512_loadu_pd (state.coefficient.data() + part), y1), y2);
-        // At a peak the output is +-1 and the history restarts at +-cosOmega.
-        const auto atTop = _mm512_cmp_pd_mask (y, one, _CMP_GE_OQ);
-        const auto atBottom = _mm512_cmp_pd_mask (y, minusOne, _CMP_LE_OQ);
-        const auto minusCosOmega = _mm512_xor_pd (cosOmega, _mm512_set1_pd (-0.0));
-        _mm512_storeu_pd (state.y2.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y1, atTop, cosOmega), atBottom, minusCosOmega));
-        _mm512_storeu_pd (state.y1.data() + part, _mm512_mask_mov_pd (_mm512_mask_mov_pd (y, atTop, one), atBottom, minusOne));
-    }
 
     for (size_t lane = 0; lane < (size_t) WideDiffusion::numLanes; ++lane)
     {
-        state.previous[lane] = state.value[lane];
-        state.value[lane] = (float) state.y1[lane];
-        values[lane] = state.value[lane];
+        // Each lane's LFO is the one-channel stage's, stepped as it steps.
+        Modulation lfo;
+        lfo.coefficient = state.coefficient[lane];
+        lfo.cosOmega = state.cosOmega[lane];
+        lfo.y1 = state.y1[lane];
+        lfo.y2 = state.y2[lane];
+        lfo.value = state.value[lane];
+        state.previous[lane] = lfo.value;
+        values[lane] = state.value[lane] = lfo.next();
+        state.y1[lane] = lfo.y1;
+        state.y2[lane] = lfo.y2;
     }
 }
 

@@ -40,9 +40,11 @@ enum class Path
     // Sample by sample, then a block entry, then sample by sample again within one block: the
     // LFOs run ahead sample by sample, and the block entry must start from where they stood.
     mixed,
-    // WideDiffusion's lanes, two samples at a time where the second's reads stay behind the
+    // The AVX-512 kernel, two samples at a time where the second's reads stay behind the
     // first's writes, one otherwise; a block entry between two such loops in every third block.
-    wideLanes
+    wideLanes,
+    // The same with the portable kernel.
+    portableLanes
 };
 
 /** The smoothed values of every sample: they glide in some blocks and stand still in others. */
@@ -115,14 +117,16 @@ std::array<std::vector<float>, 2> referenceRun (DiffuserPair& reference, const s
     return output;
 }
 
-/** Samples [from, to) through WideDiffusion's lanes, as the engine's loop compiled for AVX-512
-    runs them. */
-template <bool allStages>
-QUELLO_WIDE_TARGET void lanesRun (StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
+/** Samples [from, to) through a diffusion kernel's Step, as the engine's sample loop runs it:
+    with inTwos, two samples at a time where the second's reads stay behind the first's writes,
+    otherwise one at a time. */
+template <typename Step>
+void kernelRun (StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to, bool inTwos)
 {
-    WideDiffusion::Lanes<allStages> lanes (pair.enterWideLanes());
+    auto& lanes = pair.enterLanes();
+    Step step (lanes, lanes);
     const auto valuesAt = [&values] (size_t n)
-    { return typename WideDiffusion::Lanes<allStages>::Values (values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]); };
+    { return WideDiffusion::Values (values.delayTime[n], values.amount[n], values.size[n], values.modulationFactor[n]); };
 
     for (auto n = from; n < to;)
     {
@@ -131,33 +135,41 @@ QUELLO_WIDE_TARGET void lanesRun (StereoPair::DiffusionPair& pair, std::array<st
         if (n + 1 < to)
             both.include (Diffusion::lengthScaleOf (values.delayTime[n + 1], values.size[n + 1], values.modulationFactor[n + 1]), values.size[n + 1]);
 
-        if (n + 1 < to && pair.readsStayBehind (both))
+        if (inTwos && n + 1 < to && pair.readsStayBehind (both))
         {
-            const auto x = lanes.processTwo (_mm_setr_ps (output[0][n], output[1][n], output[0][n + 1], output[1][n + 1]), valuesAt (n), valuesAt (n + 1));
-            alignas (16) float results[4];
-            _mm_store_ps (results, x);
-            output[0][n] = results[0];
-            output[1][n] = results[1];
-            output[0][n + 1] = results[2];
-            output[1][n + 1] = results[3];
+            const auto x = step.two (valuesAt (n), valuesAt (n + 1), StereoPair::Pair { output[0][n], output[1][n], output[0][n + 1], output[1][n + 1] });
+            output[0][n] = x[0];
+            output[1][n] = x[1];
+            output[0][n + 1] = x[2];
+            output[1][n + 1] = x[3];
             n += 2;
         }
         else
         {
-            lanes.processOne (output[0][n], output[1][n], valuesAt (n));
+            step.one (valuesAt (n), output[0][n], output[1][n]);
             ++n;
         }
     }
 
-    lanes.store();
+    step.store();
 }
 
-void lanesRunOfQuality (int quality, StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to)
+/** The kernel the engine runs at this quality: the AVX-512 one (wide), or the portable one. */
+void kernelRunOfQuality (int quality, bool wide, StereoPair::DiffusionPair& pair, std::array<std::vector<float>, 2>& output, const Values& values, size_t from, size_t to, bool inTwos)
 {
-    if (quality == Diffusion::maxStages)
-        lanesRun<true> (pair, output, values, from, to);
-    else
-        lanesRun<false> (pair, output, values, from, to);
+#if QUELLO_SIMD_X86
+    if (wide)
+    {
+        if (quality == Diffusion::maxStages)
+            kernelRun<WideKernel::DiffusionStep<true, false>> (pair, output, values, from, to, inTwos);
+        else
+            kernelRun<WideKernel::DiffusionStep<false, false>> (pair, output, values, from, to, inTwos);
+
+        return;
+    }
+#endif
+    juce::ignoreUnused (quality, wide);
+    kernelRun<PortableKernel::DiffusionStep<false, false>> (pair, output, values, from, to, inTwos);
 }
 
 /** The stereo pair over the engine's blocks, loaded and stored per block as the engine does. */
@@ -170,14 +182,10 @@ std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::arra
     {
         const auto length = std::min (blockLengths[(size_t) block % std::size (blockLengths)], numSamples - start);
         const auto n = (size_t) start;
-        WideDiffusion lanes;
-        StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true, &lanes);
+        StereoPair::DiffusionPair pair (tested.diffusers[0], tested.diffusers[1], true);
 
         const auto eachSample = [&] (size_t from, size_t to)
-        {
-            for (auto i = from; i < to; ++i)
-                pair.process (output[0][i], output[1][i], values.delayTime[i], values.amount[i], values.size[i], values.modulationFactor[i]);
-        };
+        { kernelRunOfQuality (quality, false, pair, output, values, from, to, false); };
         const auto glidingBlock = [&] (size_t from, size_t to)
         {
             pair.process (output[0].data() + from, output[1].data() + from, (int) (to - from), values.delayTime.data() + from, values.amount.data() + from, values.size.data() + from, values.modulationFactor.data() + from);
@@ -197,10 +205,10 @@ std::array<std::vector<float>, 2> pairRun (DiffuserPair& tested, const std::arra
         {
             glidingBlock (n, end);
         }
-        else if (path == Path::wideLanes)
+        else if (path == Path::wideLanes || path == Path::portableLanes)
         {
             const auto half = block % 3 == 0 ? (size_t) length / 2 : (size_t) length;
-            lanesRunOfQuality (quality, pair, output, values, n, n + half);
+            kernelRunOfQuality (quality, path == Path::wideLanes, pair, output, values, n, n + half, true);
             glidingBlock (n + half, end);
         }
         else
@@ -226,7 +234,7 @@ struct PairCase
 
 std::string caseName (const ::testing::TestParamInfo<PairCase>& info)
 {
-    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks", "Mixed", "WideLanes" };
+    static constexpr const char* pathNames[] = { "PerSample", "SettledBlocks", "GlidingBlocks", "Mixed", "WideLanes", "PortableLanes" };
     return "Quality" + std::to_string (info.param.quality) + pathNames[(size_t) info.param.path];
 }
 
@@ -240,7 +248,7 @@ TEST_P (StereoDiffusion, MatchesTwoOneChannelDiffusersToTheBit)
     const auto [quality, path] = GetParam();
 
     if (path == Path::wideLanes && !WideDiffusion::available())
-        GTEST_SKIP() << "this processor lacks AVX-512";
+        GTEST_SKIP() << "the AVX-512 kernel is not available here";
 
     const Values values (path != Path::settledBlocks);
     juce::Random random (quality);
@@ -290,5 +298,8 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndPaths,
         PairCase { 8, Path::glidingBlocks },
         PairCase { 1, Path::wideLanes },
         PairCase { 3, Path::wideLanes },
-        PairCase { 8, Path::wideLanes }),
+        PairCase { 8, Path::wideLanes },
+        PairCase { 1, Path::portableLanes },
+        PairCase { 3, Path::portableLanes },
+        PairCase { 8, Path::portableLanes }),
     caseName);
