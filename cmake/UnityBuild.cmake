@@ -1,6 +1,7 @@
-# Compiles a target's sources a few at a time as one translation unit: every test source includes
-# the framework's headers, and parsing them once per batch instead of once per file takes most of
-# the suite's compile time off a fresh build.
+# Compiles a target's sources a few at a time as one translation unit: each of these sources
+# includes the framework's headers, and parsing them once per batch instead of once per file takes
+# most of their compile time off a fresh build. File-local names that two files of a target share
+# live in a namespace of the file's own, or come from one shared header.
 set(QUELLO_UNITY_BATCH_SIZE 8)
 
 function(quello_unity target)

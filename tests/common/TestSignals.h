@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 /** Test signals and the block loop shared by the engine's and the processor's fixtures. */
@@ -31,6 +34,27 @@ inline std::vector<size_t> peaks (const Signal& signal, float threshold = 1.0e-6
             positions.push_back (i);
 
     return positions;
+}
+
+/** Seeded white noise, uniform in [-level, level]. */
+inline Signal noise (size_t length, unsigned seed, float level = 0.25f)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-level, level);
+    Signal signal (length);
+
+    for (auto& sample : signal)
+        sample = distribution (generator);
+
+    return signal;
+}
+
+/** A sample's bits, for comparisons that must tell -0 from +0 and one NaN from another. */
+inline std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
 }
 
 /** Runs the signals (the right one is ignored in mono) through processBlock (channel0,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ChaosCursorTests
+{
 namespace
 {
 constexpr float target = 1000.0f;
@@ -113,3 +115,4 @@ TEST (ChaosCursor, TempoModeAddsBackTheTruncatedFraction)
     transport.exactTargetTime = 1000.5; // half a sample lost per segment: 50 after 100 segments
     EXPECT_EQ (chaos.synchronise (transport), (100000 - 50) % 1000);
 }
+} // namespace ChaosCursorTests

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace CharacterModeTests
+{
 namespace
 {
 using Signal = EngineFixture::Signal;
@@ -249,3 +251,4 @@ TEST (Diffusion, SwitchingOnCrossfadesOverThreeMilliseconds)
     const auto ownSlope = 0.5f * 2.0f * juce::MathConstants<float>::pi * 440.0f / sampleRate;
     EXPECT_LT (largestStep, 3.0f * ownSlope);
 }
+} // namespace CharacterModeTests

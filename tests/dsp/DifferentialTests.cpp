@@ -3,6 +3,7 @@
 // and forbidden. Every output sample must be equal to the bit; the first one that is not is
 // reported with everything needed to run its case again.
 #include "ReferenceEngine.h"
+#include "TestSignals.h"
 
 #include "Delay.h"
 #include "DelayParams.h"
@@ -22,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace DifferentialTests
+{
+using TestSignals::bitsOf;
 namespace
 {
 // Seeds of the run in the suite; QUELLO_DIFFERENTIAL_SEEDS=N runs N seeds instead.
@@ -48,13 +52,6 @@ int numSeeds()
             return requested;
 
     return suiteSeeds;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
 }
 
 /** Random settings, automation, transport, block sizes and input of one case. */
@@ -415,3 +412,4 @@ TEST_P (DifferentialTest, FastEngineEqualsThePlainOneToTheBit)
 INSTANTIATE_TEST_SUITE_P (AvxLanes, DifferentialTest, testing::Values (true, false), [] (const auto& info)
     { return info.param ? "LanesAllowed" : "LanesForbidden"; });
 }
+} // namespace DifferentialTests

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace DiffusionPairTests
+{
 namespace
 {
 // A low rate brings the stage LFOs to their peaks within a short test.
@@ -303,3 +305,4 @@ INSTANTIATE_TEST_SUITE_P (QualitiesAndPaths,
         PairCase { 3, Path::portableLanes },
         PairCase { 8, Path::portableLanes }),
     caseName);
+} // namespace DiffusionPairTests

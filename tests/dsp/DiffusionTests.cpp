@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace DiffusionTests
+{
 namespace
 {
 constexpr float sampleRate = 48000.0f;
@@ -169,3 +171,4 @@ TEST (Diffusion, ADecayingTailNeverLeavesDenormalsBehind)
     for (const auto& stage : fixture.diffuser.stages)
         EXPECT_TRUE (std::none_of (stage.data.begin(), stage.data.end(), isDenormal));
 }
+} // namespace DiffusionTests

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+namespace DspHelperTests
+{
 namespace
 {
 struct SizingCase
@@ -293,3 +295,4 @@ TEST (TransitionRamp, PassesItsInputWhileInactive)
     EXPECT_EQ (ramp.held, 0.25f);
 }
 }
+} // namespace DspHelperTests

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace EngineStageTests
+{
 namespace
 {
 using Signal = EngineFixture::Signal;
@@ -264,3 +266,4 @@ TEST_P (DistortionSwitching, CrossfadesWithoutAStepLargerThanTheSignalsOwn)
 INSTANTIATE_TEST_SUITE_P (Switches, DistortionSwitching, ::testing::Values (SwitchCase { "preOn", 0.0f, 1.0f, 0.0f, 0.0f }, SwitchCase { "preOff", 1.0f, 0.0f, 0.0f, 0.0f }, SwitchCase { "postOn", 0.0f, 1.0f, 1.0f, 1.0f }, SwitchCase { "postToggled", 1.0f, 1.0f, 0.0f, 1.0f }), [] (const auto& info)
     { return std::string (info.param.name); });
 }
+} // namespace EngineStageTests

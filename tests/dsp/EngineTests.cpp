@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace EngineTests
+{
 namespace
 {
 using Signal = EngineFixture::Signal;
@@ -222,3 +224,4 @@ TEST_P (SpreadAtRate, PositiveSpreadDelaysTheRightWetByTenMilliseconds)
 INSTANTIATE_TEST_SUITE_P (Rates, SpreadAtRate, everyRate, [] (const auto& info)
     { return rateName (info.param); });
 }
+} // namespace EngineTests

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
+namespace FrequencyShifterTests
+{
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -114,3 +116,4 @@ TEST (FrequencyShifter, FlushSilencesTheFiltersButKeepsThePhase)
     EXPECT_EQ (shifter.sine, sine);
     EXPECT_EQ (shifter.process (0.0f), 0.0f);
 }
+} // namespace FrequencyShifterTests

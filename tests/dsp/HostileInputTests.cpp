@@ -6,6 +6,9 @@
 #include <limits>
 #include <random>
 
+namespace HostileInputTests
+{
+using TestSignals::noise;
 namespace
 {
 using Signal = EngineFixture::Signal;
@@ -69,18 +72,6 @@ const StressSetting stressSettings[] = {
     { "fullDiffusion", { { ParamIDs::diffAmt, 1.0f }, { ParamIDs::diffSize, 1.0f } } },
     { "everything", { { ParamIDs::in, 1.0f }, { ParamIDs::out, 1.0f }, { ParamIDs::feedback, 1.0f }, { ParamIDs::distortion, 1.0f }, { ParamIDs::diffAmt, 1.0f }, { ParamIDs::lowCutQ, 1.0f }, { ParamIDs::fdbFil, 1.0f }, { ParamIDs::duck, 0.5f } } },
 };
-
-Signal noise (size_t length, unsigned seed, float level = 0.25f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-level, level);
-    Signal signal (length);
-
-    for (auto& sample : signal)
-        sample = distribution (generator);
-
-    return signal;
-}
 
 double rms (const Signal& signal, size_t from)
 {
@@ -268,3 +259,4 @@ INSTANTIATE_TEST_SUITE_P (EveryParameter,
         ::testing::Values (std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity())),
     [] (const auto& info)
     { return std::string (ParamIDs::all[std::get<0> (info.param)]) + (std::isnan (std::get<1> (info.param)) ? "_NaN" : "_Inf"); });
+} // namespace HostileInputTests

@@ -1,4 +1,5 @@
 #include "PitchShifter.h"
+#include "TestSignals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
+namespace PitchShifterTests
+{
+using TestSignals::bitsOf;
 namespace
 {
 constexpr float sampleRate = 48000.0f;
@@ -181,13 +185,6 @@ struct TestSignal
         right = 0.5f * left + 0.25f * (float) ((n++ / 100) % 2);
     }
 };
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
 }
 
 TEST (PitchShifter, OutputStaysTheSameToTheBit)
@@ -313,3 +310,4 @@ TEST (PitchShifter, BlockCallsMatchSampleCallsToTheBit)
         }
     }
 }
+} // namespace PitchShifterTests

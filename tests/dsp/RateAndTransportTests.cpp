@@ -7,22 +7,13 @@
 #include <iostream>
 #include <random>
 
+namespace RateAndTransportTests
+{
+using TestSignals::noise;
 namespace
 {
 using Signal = EngineFixture::Signal;
 using StereoSignal = EngineFixture::StereoSignal;
-
-Signal noise (size_t length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-0.25f, 0.25f);
-    Signal signal (length);
-
-    for (auto& sample : signal)
-        sample = distribution (generator);
-
-    return signal;
-}
 
 void append (StereoSignal& to, const StereoSignal& part)
 {
@@ -278,3 +269,4 @@ TEST_P (DelayGlide, EndsWithoutAClick)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, DelayGlide, ::testing::Values (48000.0, 192000.0));
+} // namespace RateAndTransportTests

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace ReverseBufferTests
+{
 namespace
 {
 constexpr float sampleRate = 48000.0f;
@@ -146,3 +148,4 @@ TEST (ReverseBuffer, FlushKeepsPositions)
     EXPECT_EQ (buffer.writePosition, writePosition);
     EXPECT_EQ (buffer.read (300.0f, 0.0f, 0.0f), 0.0f);
 }
+} // namespace ReverseBufferTests

@@ -1,6 +1,7 @@
 // The two-channel forms the engine runs against the one-channel stages they are made from:
 // every output and the state handed back must agree to the bit, hostile input included.
 #include "StereoPair.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -11,17 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace StagePairTests
+{
+using TestSignals::bitsOf;
 namespace
 {
 constexpr float sampleRate = 48000.0f;
 constexpr int numSamples = 6000;
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
 
 /** Noise with a loud burst, a silent stretch long enough for tails to reach subnormal levels,
     and values no converter delivers. */
@@ -156,3 +153,4 @@ INSTANTIATE_TEST_SUITE_P (Stages,
     ::testing::Values (StageCase { "EnvelopeFollower", envelopes }, StageCase { "FrequencyShifter", frequencyShifters }, StageCase { "Biquad", biquads }),
     [] (const auto& info)
     { return std::string (info.param.name); });
+} // namespace StagePairTests

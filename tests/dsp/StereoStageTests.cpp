@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace StereoStageTests
+{
 namespace
 {
 using Signal = EngineFixture::Signal;
@@ -179,3 +181,4 @@ TEST_F (ShortEcho, NonFiniteInputIsSilenceAndNeverPoisonsTheEchoes)
     EXPECT_EQ (output.left[200 + echoDelay()], 0.5f);
 }
 }
+} // namespace StereoStageTests

@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+using HostAudio::blockSize;
+using HostAudio::sampleRate;
 
 constexpr int firstRunWidth = 880, firstRunHeight = 586;
 constexpr int smallestWidth = 550, largestWidth = 1500;

@@ -12,6 +12,10 @@ namespace HostAudio
 /** Channels of the stereo layout every check uses. */
 inline constexpr int numChannels = 2;
 
+/** The session most checks run: blocks of 256 at 48 kHz. */
+inline constexpr double sampleRate = 48000.0;
+inline constexpr int blockSize = 256;
+
 /** The plug-in's own parameters in host order, without the bypass parameter the format wrapper adds. */
 std::vector<juce::AudioProcessorParameter*> getPluginParameters (juce::AudioPluginInstance& instance);
 

@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+using HostAudio::blockSize;
+using HostAudio::sampleRate;
 
 // A restore is taken up by the first block after it; a few more show that nothing follows later.
 constexpr int blocksAfterRestore = 4;

@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+using HostAudio::blockSize;
+using HostAudio::sampleRate;
 
 // Values pass through float and text conversions in the wrappers (LV2 exchanges units).
 constexpr float valueTolerance = 1.0e-4f;
