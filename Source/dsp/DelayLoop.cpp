@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -25,6 +27,13 @@ using namespace SampleMath;
 size_t feedbackSource (size_t line, bool pingPong) noexcept
 {
     return pingPong ? 1 - line : line;
+}
+
+/** Calls f with std::integral_constant<size_t, k> for each k, in order. */
+template <size_t... k, typename Function>
+__attribute__ ((always_inline)) inline void forEachIndex (std::index_sequence<k...>, Function&& f)
+{
+    (f (std::integral_constant<size_t, k> {}), ...);
 }
 
 /** A filter set's two channels side by side: AllFilters::process on both, in the lanes of a
@@ -218,9 +227,16 @@ public:
                 constantReadDelay[c] = std::min (length + spread.haas[c], flags.maximumReadDelay);
         }
 
-        // Between the reads and the writes: what any of these stages needs sample by sample.
-        stagesBetween = modes.anyReverse || modes.frequencyShifter || modes.pitchShifter || flags.filterFeedback
-            || flags.filterReversed || flags.diffusionOn;
+        stagesBetween = anyStageBetween ([] (auto)
+            { return true; });
+        // The per-sample loop runs the stages before the diffusers, then the diffusers, which it
+        // may take two samples at a time: they must come last.
+        static_assert (diffusersComeLast ((StagesBetween<>*) nullptr));
+        stagesBeforeDiffusion = anyStageBetween ([] (auto stage)
+            { return !decltype (stage)::type::diffuses; });
+        // Outside the reverse modes the reversed path is silence, unless a stage still changes it.
+        keepReversed = modes.anyReverse || anyStageBetween ([] (auto stage)
+                           { return decltype (stage)::type::changesReversed; });
     }
 
     void run (float* channel0, float* channel1, int numSamples) noexcept
@@ -713,10 +729,258 @@ private:
         if (stagesBetween)
             runStagesBetween (start, end);
 
+        if (keepReversed)
+            reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
+
         for (size_t c = 0; c < 2; ++c)
             applyRamp (diffuserRamps[c], buffers.delayed[c].data() + start, count);
 
         writeFeedback (start, end);
+    }
+
+    /** Stands for the diffusers while diffusion is off. */
+    struct NoDiffusion
+    {
+        void one (WideDiffusion::Values, float&, float&) noexcept {}
+        void oneReversed (WideDiffusion::Values, float&, float&) noexcept {}
+        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
+    };
+
+    /** One sample of both channels between the reads and the writes, where each stage takes
+        it from the one before: the delayed signal and the reversed path. */
+    struct BetweenSample
+    {
+        float& delayedA;
+        float& delayedB;
+        float& reversedA;
+        float& reversedB;
+    };
+
+    /** What a stage between read and write is unless it says otherwise: it runs sample by
+        sample only, changes the delayed signal alone and has no state to hand back. */
+    struct StageDefaults
+    {
+        /** Has a static runOver (run, start, end), faster over a run than sample by sample. */
+        static constexpr bool hasRunForm = false;
+        /** Runs the diffusers, which the per-sample loop can take two samples at a time. */
+        static constexpr bool diffuses = false;
+        static constexpr bool changesReversed = false;
+
+        void leave (BlockRun&) noexcept {}
+    };
+
+    /** Reverse-forward: the reversed path joins the delayed signal. */
+    struct ReverseForwardAdd : StageDefaults
+    {
+        static bool active (const BlockRun& run) noexcept { return run.modes.reverseForward; }
+
+        template <typename Kernel>
+        ReverseForwardAdd (BlockRun&, Kernel&) noexcept
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept
+        {
+            x.delayedA += x.reversedA;
+            x.delayedB += x.reversedB;
+        }
+    };
+
+    struct FrequencyShift : StageDefaults
+    {
+        static bool active (const BlockRun& run) noexcept { return run.modes.frequencyShifter; }
+
+        template <typename Kernel>
+        FrequencyShift (BlockRun& run, Kernel&) noexcept
+            : shifters (run.shifters)
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept { shifters.process (x.delayedA, x.delayedB); }
+
+        StereoPair::FrequencyShifterPair& shifters;
+    };
+
+    struct PitchShift : StageDefaults
+    {
+        static constexpr bool hasRunForm = true;
+
+        static bool active (const BlockRun& run) noexcept { return run.modes.pitchShifter; }
+
+        template <typename Kernel>
+        PitchShift (BlockRun& run, Kernel&) noexcept
+            : shifter (run.engine.pitchShifter)
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept { shifter.process (x.delayedA, x.delayedB); }
+
+        static void runOver (BlockRun& run, int start, int end) noexcept
+        {
+            auto& delayed = run.buffers.delayed;
+            run.engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
+        }
+
+        PitchShifter& shifter;
+    };
+
+    /** A filter set on the delayed signal or the reversed path. It runs on a local copy, which
+        no store to the signal can alias. */
+    template <bool onReversedPath>
+    struct FilterStage : StageDefaults
+    {
+        static constexpr bool changesReversed = onReversedPath;
+
+        static bool active (const BlockRun& run) noexcept { return onReversedPath ? run.flags.filterReversed : run.flags.filterFeedback; }
+        static FilterSetPair& setOf (BlockRun& run) noexcept { return onReversedPath ? run.reverseSet : run.feedbackSet; }
+
+        template <typename Kernel>
+        FilterStage (BlockRun& run, Kernel&) noexcept
+            : filters (setOf (run))
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept
+        {
+            if constexpr (onReversedPath)
+                filters.process (x.reversedA, x.reversedB);
+            else
+                filters.process (x.delayedA, x.delayedB);
+        }
+
+        void leave (BlockRun& run) noexcept { setOf (run) = filters; }
+
+        FilterSetPair filters;
+    };
+
+    /** The diffuser pair of the delayed signal or, in the reverse modes, of the reversed path:
+        sample by sample in `Kernel`'s lanes, over a run in the pair's own run form. */
+    template <bool onReversedPath, typename Kernel>
+    struct DiffusionStage : StageDefaults
+    {
+        static constexpr bool hasRunForm = true;
+        static constexpr bool diffuses = true;
+        static constexpr bool changesReversed = onReversedPath;
+
+        static bool active (const BlockRun& run) noexcept { return run.flags.diffusionOn && (!onReversedPath || run.modes.anyReverse); }
+
+        DiffusionStage (BlockRun& run, Kernel& kernelToRun) noexcept
+            : kernel (kernelToRun)
+            , at (run.smoothedValues())
+            , modulation (run.buffers.modulation)
+        {
+        }
+
+        void step (BetweenSample x, int i) noexcept
+        {
+            if constexpr (onReversedPath)
+                kernel.oneReversed (diffusionValuesAt (at, modulation, i), x.reversedA, x.reversedB);
+            else
+                kernel.one (diffusionValuesAt (at, modulation, i), x.delayedA, x.delayedB);
+        }
+
+        static void runOver (BlockRun& run, int start, int end) noexcept
+        {
+            if constexpr (onReversedPath)
+                run.diffuse (run.reverseDiffusers, run.buffers.reversed, start, end);
+            else
+                run.diffuse (run.diffusers, run.buffers.delayed, start, end);
+        }
+
+        Kernel& kernel;
+        const Smoothed at;
+        const ChunkArray& modulation;
+    };
+
+    /** The stages between the lines' reads and the feedback writes, in their order, with
+        `Kernel` running the diffusers sample by sample. A new stage is one entry here. */
+    template <typename Kernel = NoDiffusion>
+    using StagesBetween = std::tuple<ReverseForwardAdd, FrequencyShift, PitchShift, FilterStage<false>, FilterStage<true>, DiffusionStage<false, Kernel>, DiffusionStage<true, Kernel>>;
+
+    static constexpr size_t numStagesBetween = std::tuple_size_v<StagesBetween<>>;
+
+    template <typename Stage>
+    struct StageTag
+    {
+        using type = Stage;
+    };
+
+    /** Calls visit with a StageTag of each stage between read and write, in their order. */
+    template <typename Visitor>
+    static void forEachStageBetween (Visitor&& visit) noexcept
+    {
+        forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
+            { visit (StageTag<std::tuple_element_t<k, StagesBetween<>>> {}); });
+    }
+
+    template <typename... Stages>
+    static constexpr bool diffusersComeLast (std::tuple<Stages...>*) noexcept
+    {
+        auto diffusersSeen = false, inOrder = true;
+        ((inOrder = inOrder && (Stages::diffuses || !diffusersSeen), diffusersSeen = diffusersSeen || Stages::diffuses), ...);
+        return inOrder;
+    }
+
+    /** True when a stage between read and write that `selected` picks is active this block. */
+    template <typename Selection>
+    bool anyStageBetween (Selection&& selected) const noexcept
+    {
+        auto any = false;
+
+        forEachStageBetween ([&] (auto tag)
+            { any = any || (selected (tag) && decltype (tag)::type::active (*this)); });
+
+        return any;
+    }
+
+    template <typename Kernel>
+    std::array<bool, numStagesBetween> activeStagesBetween() const noexcept
+    {
+        std::array<bool, numStagesBetween> active {};
+
+        forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
+            { active[k] = std::tuple_element_t<k, StagesBetween<Kernel>>::active (*this); });
+
+        return active;
+    }
+
+    /** Every stage between read and write with its state in a local, for the per-sample loop. */
+    template <typename Kernel>
+    StagesBetween<Kernel> enterStagesBetween (Kernel& kernel) noexcept
+    {
+        return enterEach (kernel, std::make_index_sequence<numStagesBetween>());
+    }
+
+    template <typename Kernel, size_t... k>
+    StagesBetween<Kernel> enterEach (Kernel& kernel, std::index_sequence<k...>) noexcept
+    {
+        return { std::tuple_element_t<k, StagesBetween<Kernel>> (*this, kernel)... };
+    }
+
+    /** One sample through the active stages: all of them, or (throughDiffusion false) the ones
+        before the diffusers. */
+    template <bool throughDiffusion, typename Stages>
+    __attribute__ ((always_inline)) static void stepStagesBetween (Stages& stages, const std::array<bool, numStagesBetween>& on, BetweenSample x, int i) noexcept
+    {
+        forEachIndex (
+            std::make_index_sequence<numStagesBetween>(), [&](auto k) __attribute__ ((always_inline)) {
+                if constexpr (throughDiffusion || !std::tuple_element_t<k, Stages>::diffuses)
+                    if (on[k])
+                        std::get<k> (stages).step (x, i);
+            });
+    }
+
+    template <typename Stages>
+    void leaveStagesBetween (Stages& stages) noexcept
+    {
+        std::apply ([this] (auto&... stage)
+            { (stage.leave (*this), ...); },
+            stages);
+    }
+
+    static WideDiffusion::Values diffusionValuesAt (const Smoothed& at, const ChunkArray& modulation, int i) noexcept
+    {
+        return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulation[(size_t) i] };
     }
 
     /** The stages between read and write one after the other over [start, end): each depends
@@ -726,54 +990,31 @@ private:
         auto& delayed = buffers.delayed;
         auto& reversedPath = buffers.reversed;
 
-        if (!modes.anyReverse)
+        if (!modes.anyReverse && keepReversed)
             for (auto& channel : reversedPath)
                 std::fill (channel.begin() + start, channel.begin() + end, 0.0f);
 
-        if (modes.reverseForward)
-            for (size_t c = 0; c < 2; ++c)
-                for (auto i = start; i < end; ++i)
-                    delayed[c][(size_t) i] += reversedPath[c][(size_t) i];
+        forEachStageBetween ([&] (auto tag)
+            {
+                using Stage = typename decltype (tag)::type;
 
-        const auto eachSample = [start, end] (auto&& stage, StereoChunk& signal)
-        {
-            for (auto i = start; i < end; ++i)
-                stage (signal[0][(size_t) i], signal[1][(size_t) i], i);
-        };
+                if (!Stage::active (*this))
+                    return;
 
-        if (modes.frequencyShifter)
-            eachSample ([this] (float& a, float& b, int)
-                { shifters.process (a, b); },
-                delayed);
+                if constexpr (Stage::hasRunForm)
+                {
+                    Stage::runOver (*this, start, end);
+                }
+                else
+                {
+                    NoDiffusion noKernel;
+                    Stage stage (*this, noKernel);
 
-        if (modes.pitchShifter)
-            engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
+                    for (auto i = start; i < end; ++i)
+                        stage.step ({ delayed[0][(size_t) i], delayed[1][(size_t) i], reversedPath[0][(size_t) i], reversedPath[1][(size_t) i] }, i);
 
-        // A filter set runs on a local copy, which no store to the signal can alias.
-        const auto filter = [&] (FilterSetPair& set, StereoChunk& signal)
-        {
-            auto filters = set;
-            eachSample ([&filters] (float& a, float& b, int)
-                { filters.process (a, b); },
-                signal);
-            set = filters;
-        };
-
-        if (flags.filterFeedback)
-            filter (feedbackSet, delayed);
-
-        if (flags.filterReversed)
-            filter (reverseSet, reversedPath);
-
-        if (flags.diffusionOn)
-        {
-            diffuse (diffusers, delayed, start, end);
-
-            if (modes.anyReverse)
-                diffuse (reverseDiffusers, reversedPath, start, end);
-        }
-
-        reversed = { reversedPath[0][(size_t) end - 1], reversedPath[1][(size_t) end - 1] };
+                    stage.leave (*this);
+                } });
     }
 
     /** A diffuser pair over [start, end) of a signal: with the block's constants while nothing
@@ -837,14 +1078,6 @@ private:
         }
     }
 
-    /** Stands for the diffusers while diffusion is off. */
-    struct NoDiffusion
-    {
-        void one (WideDiffusion::Values, float&, float&) noexcept {}
-        void oneReversed (WideDiffusion::Values, float&, float&) noexcept {}
-        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
-    };
-
     /** The diffusers in a kernel's lanes (the reverse ones too in the reverse modes), two samples
         at a time where the loop allows. */
     template <typename Step>
@@ -887,18 +1120,13 @@ private:
         const auto at = smoothedValues();
         const auto localFlags = flags;
         const auto localModes = modes;
-        auto feedbackFilters = feedbackSet;
-        auto reverseFilters = reverseSet;
         auto reversedA = localModes.anyReverse ? reversed[0] : 0.0f;
         auto reversedB = localModes.anyReverse ? reversed[1] : 0.0f;
         auto rampsBefore = diffuserRamps;
         auto rampsAfter = feedbackRamps;
         auto position = writeIndex;
-        // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
-        const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
-
-        const auto diffusionValues = [&] (int i)
-        { return WideDiffusion::Values (at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
+        auto stages = enterStagesBetween (diffusion);
+        const auto on = activeStagesBetween<Diffusion>();
 
         // The lines' reads of sample i, `ahead` samples after the next write.
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
@@ -915,32 +1143,14 @@ private:
             delayedB = readB.readFrom (lines[1]);
         };
 
-        // The stages of sample i between the reads and the diffusers.
-        const auto beforeDiffusion = [&] (int i, float& delayedA, float& delayedB, float& reversedLeft, float& reversedRight)
+        // The reversed path of sample i; at a delay of a sample or less it keeps the last value.
+        const auto readReversed = [&] (int i, float& reversedLeft, float& reversedRight)
         {
             if (localModes.anyReverse && at (delayTime, i) > 1.0f)
             {
                 reversedLeft = buffers.reversed[0][(size_t) i];
                 reversedRight = buffers.reversed[1][(size_t) i];
             }
-
-            if (localModes.reverseForward)
-            {
-                delayedA += reversedLeft;
-                delayedB += reversedRight;
-            }
-
-            if (localModes.frequencyShifter)
-                shifters.process (delayedA, delayedB);
-
-            if (localModes.pitchShifter)
-                engine.pitchShifter.process (delayedA, delayedB);
-
-            if (localFlags.filterFeedback)
-                feedbackFilters.process (delayedA, delayedB);
-
-            if (localFlags.filterReversed)
-                reverseFilters.process (reversedLeft, reversedRight);
         };
 
         // The stages of sample i after the diffusers, and its writes into the lines.
@@ -976,16 +1186,14 @@ private:
         if constexpr (inPairs)
         {
             const auto rampsPass = !rampsBefore[0].active && !rampsBefore[1].active && !rampsAfter[0].active && !rampsAfter[1].active;
-            const auto nothingBefore = !localModes.frequencyShifter && !localModes.pitchShifter && !localFlags.filterFeedback && !localFlags.filterReversed;
-
             StereoPair::Pair delayed {}, feedback {};
 
-            for (; rampsPass && nothingBefore && i + 1 < end; i += 2)
+            for (; rampsPass && !stagesBeforeDiffusion && i + 1 < end; i += 2)
             {
                 float delayedA, delayedB, nextA, nextB;
                 readLines (i, 0, delayedA, delayedB);
                 readLines (i + 1, 1, nextA, nextB);
-                delayed = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                delayed = diffusion.two (diffusionValuesAt (at, buffers.modulation, i), diffusionValuesAt (at, buffers.modulation, i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 feedback = feedBackTwo (i, delayed, position);
                 position = (position + 2) & lineMask;
             }
@@ -1005,10 +1213,12 @@ private:
                 float delayedA, delayedB, nextA, nextB;
                 float reversed0[] = { 0.0f, 0.0f }, reversed1[] = { 0.0f, 0.0f };
                 readLines (i, 0, delayedA, delayedB);
-                beforeDiffusion (i, delayedA, delayedB, reversed0[0], reversed0[1]);
+                readReversed (i, reversed0[0], reversed0[1]);
+                stepStagesBetween<false> (stages, on, { delayedA, delayedB, reversed0[0], reversed0[1] }, i);
                 readLines (i + 1, 1, nextA, nextB);
-                beforeDiffusion (i + 1, nextA, nextB, reversed1[0], reversed1[1]);
-                const auto both = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                readReversed (i + 1, reversed1[0], reversed1[1]);
+                stepStagesBetween<false> (stages, on, { nextA, nextB, reversed1[0], reversed1[1] }, i + 1);
+                const auto both = diffusion.two (diffusionValuesAt (at, buffers.modulation, i), diffusionValuesAt (at, buffers.modulation, i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
                 afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
             }
@@ -1018,25 +1228,15 @@ private:
         {
             float delayedA, delayedB;
             readLines (i, 0, delayedA, delayedB);
-            beforeDiffusion (i, delayedA, delayedB, reversedA, reversedB);
-
-            if (localFlags.diffusionOn)
-            {
-                const auto values = diffusionValues (i);
-                diffusion.one (values, delayedA, delayedB);
-
-                if (localModes.anyReverse)
-                    diffusion.oneReversed (values, reversedA, reversedB);
-            }
-
+            readReversed (i, reversedA, reversedB);
+            stepStagesBetween<true> (stages, on, { delayedA, delayedB, reversedA, reversedB }, i);
             afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (!localModes.anyReverse)
                 reversedA = reversedB = 0.0f;
         }
 
-        feedbackSet = feedbackFilters;
-        reverseSet = reverseFilters;
+        leaveStagesBetween (stages);
         diffuserRamps = rampsBefore;
         feedbackRamps = rampsAfter;
         writeIndex = position;
@@ -1308,7 +1508,8 @@ private:
     bool sameDelays = false;
     bool lfoAtRest = false;
     bool constantRead = false;
-    bool stagesBetween = false;
+    /** Derived from the stages between read and write when the block starts. */
+    bool stagesBetween = false, stagesBeforeDiffusion = false, keepReversed = false;
 };
 
 void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept
