@@ -10,6 +10,7 @@
 
 #include "ParamRanges.h"
 #include "SampleMath.h"
+#include "SignalPath.h"
 #include "StereoPair.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@
 namespace
 {
 using namespace SampleMath;
-
-/** The channel whose feedback a line takes: its own, or the other one in ping-pong. */
-size_t feedbackSource (size_t line, bool pingPong) noexcept
-{
-    return pingPong ? 1 - line : line;
-}
 
 /** Calls f with std::integral_constant<size_t, k> for each k, in order. */
 template <size_t... k, typename Function>
@@ -368,9 +363,9 @@ private:
         {
             for (auto i = 0; i < length; ++i)
             {
-                const auto left = dryA[(size_t) i], right = dryB[(size_t) i];
-                dryA[(size_t) i] = (left + right) * 0.5f;
-                dryB[(size_t) i] = (left - right) * 0.5f;
+                const auto midSide = SignalPath::toMidSide (dryA[(size_t) i], dryB[(size_t) i]);
+                dryA[(size_t) i] = midSide[0];
+                dryB[(size_t) i] = midSide[1];
             }
         }
 
@@ -532,7 +527,7 @@ private:
             // At a delay of a sample or less there is no segment to play: the last value stays.
             if (localModes.anyReverse)
             {
-                const auto offset = reverseOffset (currentModulation, at (delayTime, i), tapeOffset, cursor.chaosCursor);
+                const auto offset = SignalPath::reverseOffset (currentModulation, at (delayTime, i), tapeOffset, cursor.chaosCursor);
 
                 for (size_t c = 0; c < distinctDelays; ++c)
                     buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
@@ -579,7 +574,7 @@ private:
         {
             for (size_t c = 0; c < distinctDelays; ++c)
                 for (auto i = 0; i < length; ++i)
-                    buffers.reverseOffset[c][(size_t) i] = reverseOffset (unmodulated, delay, noTapeOffset, cursorAt[(size_t) i]) - spread.haas[c];
+                    buffers.reverseOffset[c][(size_t) i] = SignalPath::reverseOffset (unmodulated, delay, noTapeOffset, cursorAt[(size_t) i]) - spread.haas[c];
         }
 
         const auto share = lineShare (value[diffusionSize]);
@@ -605,17 +600,11 @@ private:
             playReversedPaths (length);
     }
 
-    /** Where the reverse buffers read, before the Haas delay. */
-    static float reverseOffset (float modulationFactor, float delay, float tapeOffset, float chaosCursor) noexcept
-    {
-        return (1.0f - modulationFactor) * delay - tapeOffset - chaosCursor;
-    }
-
     /** The reverse buffers while their delay and offset stay as they are. */
     void playReversedSteadily (int length) noexcept
     {
         const auto delay = value[delayTime];
-        const auto offset = reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
+        const auto offset = SignalPath::reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
 
         for (size_t c = 0; c < 2; ++c)
             playReversed (c, length, delay, offset - spread.haas[c]);
@@ -1118,7 +1107,6 @@ private:
     __attribute__ ((always_inline)) void fusedLoop (int start, int end, Diffusion& diffusion) noexcept
     {
         const auto at = smoothedValues();
-        const auto localFlags = flags;
         const auto localModes = modes;
         auto reversedA = localModes.anyReverse ? reversed[0] : 0.0f;
         auto reversedB = localModes.anyReverse ? reversed[1] : 0.0f;
@@ -1167,14 +1155,8 @@ private:
                 buffers.reversed[1][(size_t) i] = reversedRight;
             }
 
-            const auto shares = spreadAt (at, i);
-            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedLeft, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
-            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedRight, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
-            const float feedback[] = { feedbackA, feedbackB };
-
-            for (size_t c = 0; c < 2; ++c)
-                lines[c][position] = feedback[feedbackSource (c, localFlags.pingPong)];
-
+            const auto feedback = feedbackAt (at, i, { delayedA, delayedB }, { reversedLeft, reversedRight });
+            writeLinesAt (position, { rampsAfter[0].process (feedback[0]), rampsAfter[1].process (feedback[1]) });
             position = (position + 1) & lineMask;
         };
 
@@ -1252,26 +1234,42 @@ private:
         while the ramps pass their input: what the per-sample loop does for them, side by side. */
     StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
     {
-        const auto n = (size_t) i;
-        const SpreadShares shares[] = { spreadAt (smoothedValues(), i), spreadAt (smoothedValues(), i + 1) };
-        StereoPair::Pair feedback;
-
+        const auto values = smoothedValues();
         // Outside the reverse modes the reversed path is silent.
-        for (size_t lane = 0; lane < 4; ++lane)
-            feedback[lane] = feedbackValue (feedbackGain[lane % 2], x[lane], 0.0f, buffers.input[lane % 2][n + lane / 2], shares[lane / 2].amount[lane % 2], flags.pingPong, false);
-
-        const auto next = (at + 1) & lineMask;
+        static constexpr SignalPath::Stereo silence {};
+        const auto first = feedbackAt (values, i, { x[0], x[1] }, silence);
+        const auto second = feedbackAt (values, i + 1, { x[2], x[3] }, silence);
 
         for (size_t c = 0; c < 2; ++c)
         {
-            buffers.delayed[c][n] = x[c];
-            buffers.delayed[c][n + 1] = x[c + 2];
-            const auto source = feedbackSource (c, flags.pingPong);
-            lines[c][at] = feedback[source];
-            lines[c][next] = feedback[source + 2];
+            buffers.delayed[c][(size_t) i] = x[c];
+            buffers.delayed[c][(size_t) i + 1] = x[c + 2];
         }
 
+        writeLinesAt (at, first);
+        writeLinesAt ((at + 1) & lineMask, second);
+        return StereoPair::Pair { first[0], first[1], second[0], second[1] };
+    }
+
+    /** Sample i's feedback of both channels, before the ramps. */
+    SignalPath::Stereo feedbackAt (const Smoothed& at, int i, SignalPath::Stereo delayedValues, SignalPath::Stereo reversedValues) const noexcept
+    {
+        const auto shares = spreadAt (at, i);
+        SignalPath::Stereo feedback;
+
+        for (size_t c = 0; c < 2; ++c)
+            feedback[c] = feedbackValue (feedbackGain[c], delayedValues[c], reversedValues[c], buffers.input[c][(size_t) i], shares.amount[c], flags.pingPong, modes.allReversed);
+
         return feedback;
+    }
+
+    /** One sample's feedback (after the ramps) written into the lines at `at`. */
+    void writeLinesAt (int at, SignalPath::Stereo feedback) noexcept
+    {
+        const auto writes = SignalPath::lineWrites (feedback, flags.pingPong);
+
+        for (size_t c = 0; c < 2; ++c)
+            lines[c][at] = writes[c];
     }
 
     /** True when the diffusers can take the samples [start, end) two at a time: outside the
@@ -1343,10 +1341,10 @@ private:
 
         for (auto i = start; i < end; ++i)
         {
-            const auto shares = spreadAt (at, i);
-
-            for (size_t c = 0; c < 2; ++c)
-                buffers.feedback[c][(size_t) i] = feedbackValue (feedbackGain[c], buffers.delayed[c][(size_t) i], buffers.reversed[c][(size_t) i], buffers.input[c][(size_t) i], shares.amount[c], flags.pingPong, modes.allReversed);
+            const auto n = (size_t) i;
+            const auto feedback = feedbackAt (at, i, { buffers.delayed[0][n], buffers.delayed[1][n] }, { buffers.reversed[0][n], buffers.reversed[1][n] });
+            buffers.feedback[0][n] = feedback[0];
+            buffers.feedback[1][n] = feedback[1];
         }
 
         for (size_t c = 0; c < 2; ++c)
@@ -1354,7 +1352,7 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
         {
-            const auto source = feedbackSource (c, flags.pingPong);
+            const auto source = SignalPath::feedbackSource (c, flags.pingPong);
             CV::CircularBuffer<float>::writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
         }
 
@@ -1377,13 +1375,8 @@ private:
         if (flags.duckingActive)
         {
             for (auto i = 0; i < length; ++i)
-            {
-                // EnvelopeFollower::level of each channel.
-                const auto duckAmount = duckSensitivity * at (duck, i);
-
                 for (size_t c = 0; c < 2; ++c)
-                    wetSignal[c][(size_t) i] *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[c][(size_t) i]));
-            }
+                    wetSignal[c][(size_t) i] *= SignalPath::duckGain (at (duck, i), buffers.envelope[c][(size_t) i]);
         }
 
         if (flags.postDistortion)
@@ -1400,12 +1393,8 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
         {
-            // The left channel gives way to a pan to the right and vice versa.
-            const auto panSign = c == 0 ? 1.0f : -1.0f;
-            const auto panShare = [panSign] (float panValue)
-            { return 1.0f - unitClamp (panSign * panValue); };
-            const auto mix = [] (float drySample, float wetSample, float dryGain, float outGain, float wetGain, float share)
-            { return dryGain * drySample + wetSample * outGain * wetGain * share; };
+            const auto panShare = [c] (float panValue)
+            { return SignalPath::panShare ((int) c, panValue); };
             const auto* drySignal = buffers.dry[c].data();
             const auto* wetChannel = wetSignal[c].data();
             auto* output = buffers.output[c].data();
@@ -1414,7 +1403,7 @@ private:
             {
                 for (auto i = 0; i < length; ++i)
                 {
-                    output[i] = mix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
+                    output[i] = SignalPath::outputMix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
                     runawaySeen |= isRunaway (output[i]);
                 }
             }
@@ -1424,7 +1413,7 @@ private:
 
                 for (auto i = 0; i < length; ++i)
                 {
-                    output[i] = mix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
+                    output[i] = SignalPath::outputMix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
                     runawaySeen |= isRunaway (output[i]);
                 }
             }
@@ -1446,10 +1435,11 @@ private:
             const auto& [mid, side] = buffers.output;
 
             for (auto i = 0; i < length; ++i)
-                channel0[i] = limit (mid[(size_t) i] + side[(size_t) i]);
-
-            for (auto i = 0; i < length; ++i)
-                channel1[i] = limit (mid[(size_t) i] - side[(size_t) i]);
+            {
+                const auto leftRight = SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i]);
+                channel0[i] = limit (leftRight[0]);
+                channel1[i] = limit (leftRight[1]);
+            }
         }
         else
         {
@@ -1465,18 +1455,13 @@ private:
     void mixToMono (int length) noexcept
     {
         auto& [first, second] = buffers.delayed;
+        const auto midSide = flags.midSide;
 
-        if (flags.midSide)
+        for (auto i = 0; i < length; ++i)
         {
-            for (auto i = 0; i < length; ++i)
-                first[(size_t) i] = first[(size_t) i] + second[(size_t) i];
-
-            std::fill_n (second.begin(), length, 0.0f);
-        }
-        else
-        {
-            for (auto i = 0; i < length; ++i)
-                first[(size_t) i] = second[(size_t) i] = (first[(size_t) i] + second[(size_t) i]) * 0.5f;
+            const auto mono = SignalPath::monoWet ({ first[(size_t) i], second[(size_t) i] }, midSide);
+            first[(size_t) i] = mono[0];
+            second[(size_t) i] = mono[1];
         }
     }
 
