@@ -684,34 +684,19 @@ private:
     {
         const auto count = end - start;
 
+        // At one delay for the whole run the reads are plain arrays between the ring's wrap points.
         if (constantRead)
         {
             for (size_t c = 0; c < 2; ++c)
                 CV::CircularBuffer<float>::readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
         }
-        else if (sameDelays)
-        {
-            // Without spread both channels read at the same delay: one position for both.
-            const auto* readDelay = buffers.readDelay[0].data() + start;
-            auto* delayedA = buffers.delayed[0].data() + start;
-            auto* delayedB = buffers.delayed[1].data() + start;
-
-            for (auto k = 0; k < count; ++k)
-            {
-                const auto position = CV::CircularBuffer<float>::positionOf (lineMask, writeIndex + k, readDelay[k]);
-                delayedA[k] = position.readFrom (lines[0]);
-                delayedB[k] = position.readFrom (lines[1]);
-            }
-        }
         else
         {
-            for (size_t c = 0; c < 2; ++c)
+            for (auto i = start; i < end; ++i)
             {
-                const auto* readDelay = buffers.readDelay[c].data() + start;
-                auto* delayed = buffers.delayed[c].data() + start;
-
-                for (auto k = 0; k < count; ++k)
-                    delayed[k] = CV::CircularBuffer<float>::readFrom (lines[c], lineMask, writeIndex + k, readDelay[k]);
+                const auto delayed = readLinesAt (i, writeIndex + i - start);
+                buffers.delayed[0][(size_t) i] = delayed[0];
+                buffers.delayed[1][(size_t) i] = delayed[1];
             }
         }
 
@@ -972,6 +957,21 @@ private:
         return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulation[(size_t) i] };
     }
 
+    /** Both lines' reads of chunk sample i, with the next write at `position`. Without spread
+        both channels read at the same delay: one position for both. */
+    SignalPath::Stereo readLinesAt (int i, int position) const noexcept
+    {
+        const auto positionOf = [&] (size_t c)
+        {
+            const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
+            return CV::CircularBuffer<float>::positionOf (lineMask, position, delay);
+        };
+
+        const auto readA = positionOf (0);
+        const auto readB = sameDelays ? readA : positionOf (1);
+        return { readA.readFrom (lines[0]), readB.readFrom (lines[1]) };
+    }
+
     /** The stages between read and write one after the other over [start, end): each depends
         only on its own state and the previous stage's output of the same sample. */
     void runStagesBetween (int start, int end) noexcept
@@ -1116,19 +1116,11 @@ private:
         auto stages = enterStagesBetween (diffusion);
         const auto on = activeStagesBetween<Diffusion>();
 
-        // The lines' reads of sample i, `ahead` samples after the next write.
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
         {
-            const auto positionOf = [&] (size_t c)
-            {
-                const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
-                return CV::CircularBuffer<float>::positionOf (lineMask, position + ahead, delay);
-            };
-
-            const auto readA = positionOf (0);
-            const auto readB = sameDelays ? readA : positionOf (1);
-            delayedA = readA.readFrom (lines[0]);
-            delayedB = readB.readFrom (lines[1]);
+            const auto delayed = readLinesAt (i, position + ahead);
+            delayedA = delayed[0];
+            delayedB = delayed[1];
         };
 
         // The reversed path of sample i; at a delay of a sample or less it keeps the last value.
