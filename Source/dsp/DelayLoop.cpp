@@ -226,7 +226,7 @@ public:
             { return true; });
         // The per-sample loop runs the stages before the diffusers, then the diffusers, which it
         // may take two samples at a time: they must come last.
-        static_assert (diffusersComeLast ((StagesBetween<>*) nullptr));
+        static_assert (diffusersComeLast ((StagesBetween*) nullptr));
         stagesBeforeDiffusion = anyStageBetween ([] (auto stage)
             { return !decltype (stage)::type::diffuses; });
         // Outside the reverse modes the reversed path is silence, unless a stage still changes it.
@@ -748,8 +748,7 @@ private:
     {
         static bool active (const BlockRun& run) noexcept { return run.modes.reverseForward; }
 
-        template <typename Kernel>
-        ReverseForwardAdd (BlockRun&, Kernel&) noexcept
+        explicit ReverseForwardAdd (BlockRun&) noexcept
         {
         }
 
@@ -764,8 +763,7 @@ private:
     {
         static bool active (const BlockRun& run) noexcept { return run.modes.frequencyShifter; }
 
-        template <typename Kernel>
-        FrequencyShift (BlockRun& run, Kernel&) noexcept
+        explicit FrequencyShift (BlockRun& run) noexcept
             : shifters (run.shifters)
         {
         }
@@ -781,8 +779,7 @@ private:
 
         static bool active (const BlockRun& run) noexcept { return run.modes.pitchShifter; }
 
-        template <typename Kernel>
-        PitchShift (BlockRun& run, Kernel&) noexcept
+        explicit PitchShift (BlockRun& run) noexcept
             : shifter (run.engine.pitchShifter)
         {
         }
@@ -808,8 +805,7 @@ private:
         static bool active (const BlockRun& run) noexcept { return onReversedPath ? run.flags.filterReversed : run.flags.filterFeedback; }
         static FilterSetPair& setOf (BlockRun& run) noexcept { return onReversedPath ? run.reverseSet : run.feedbackSet; }
 
-        template <typename Kernel>
-        FilterStage (BlockRun& run, Kernel&) noexcept
+        explicit FilterStage (BlockRun& run) noexcept
             : filters (setOf (run))
         {
         }
@@ -828,8 +824,8 @@ private:
     };
 
     /** The diffuser pair of the delayed signal or, in the reverse modes, of the reversed path:
-        sample by sample in `Kernel`'s lanes, over a run in the pair's own run form. */
-    template <bool onReversedPath, typename Kernel>
+        sample by sample in a kernel's lanes, over a run in the pair's own run form. */
+    template <bool onReversedPath>
     struct DiffusionStage : StageDefaults
     {
         static constexpr bool hasRunForm = true;
@@ -838,14 +834,16 @@ private:
 
         static bool active (const BlockRun& run) noexcept { return run.flags.diffusionOn && (!onReversedPath || run.modes.anyReverse); }
 
-        DiffusionStage (BlockRun& run, Kernel& kernelToRun) noexcept
-            : kernel (kernelToRun)
-            , at (run.smoothedValues())
+        explicit DiffusionStage (BlockRun& run) noexcept
+            : at (run.smoothedValues())
             , modulation (run.buffers.modulation)
         {
         }
 
-        void step (BetweenSample x, int i) noexcept
+        // Inlined up to the loop, which may be compiled for the kernel's wider lanes: only there
+        // can the kernel's own steps be inlined too.
+        template <typename Kernel>
+        __attribute__ ((always_inline)) void step (Kernel& kernel, BetweenSample x, int i) noexcept
         {
             if constexpr (onReversedPath)
                 kernel.oneReversed (diffusionValuesAt (at, modulation, i), x.reversedA, x.reversedB);
@@ -861,17 +859,15 @@ private:
                 run.diffuse (run.diffusers, run.buffers.delayed, start, end);
         }
 
-        Kernel& kernel;
         const Smoothed at;
         const ChunkArray& modulation;
     };
 
     /** The stages between the lines' reads and the feedback writes, in their order, with
-        `Kernel` running the diffusers sample by sample. A new stage is one entry here. */
-    template <typename Kernel = NoDiffusion>
-    using StagesBetween = std::tuple<ReverseForwardAdd, FrequencyShift, PitchShift, FilterStage<false>, FilterStage<true>, DiffusionStage<false, Kernel>, DiffusionStage<true, Kernel>>;
+        A new stage is one entry here. */
+    using StagesBetween = std::tuple<ReverseForwardAdd, FrequencyShift, PitchShift, FilterStage<false>, FilterStage<true>, DiffusionStage<false>, DiffusionStage<true>>;
 
-    static constexpr size_t numStagesBetween = std::tuple_size_v<StagesBetween<>>;
+    static constexpr size_t numStagesBetween = std::tuple_size_v<StagesBetween>;
 
     template <typename Stage>
     struct StageTag
@@ -884,7 +880,7 @@ private:
     static void forEachStageBetween (Visitor&& visit) noexcept
     {
         forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
-            { visit (StageTag<std::tuple_element_t<k, StagesBetween<>>> {}); });
+            { visit (StageTag<std::tuple_element_t<k, StagesBetween>> {}); });
     }
 
     template <typename... Stages>
@@ -907,45 +903,51 @@ private:
         return any;
     }
 
-    template <typename Kernel>
     std::array<bool, numStagesBetween> activeStagesBetween() const noexcept
     {
         std::array<bool, numStagesBetween> active {};
 
         forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
-            { active[k] = std::tuple_element_t<k, StagesBetween<Kernel>>::active (*this); });
+            { active[k] = std::tuple_element_t<k, StagesBetween>::active (*this); });
 
         return active;
     }
 
     /** Every stage between read and write with its state in a local, for the per-sample loop. */
-    template <typename Kernel>
-    StagesBetween<Kernel> enterStagesBetween (Kernel& kernel) noexcept
+    StagesBetween enterStagesBetween() noexcept
     {
-        return enterEach (kernel, std::make_index_sequence<numStagesBetween>());
+        return enterEach (std::make_index_sequence<numStagesBetween>());
     }
 
-    template <typename Kernel, size_t... k>
-    StagesBetween<Kernel> enterEach (Kernel& kernel, std::index_sequence<k...>) noexcept
+    template <size_t... k>
+    StagesBetween enterEach (std::index_sequence<k...>) noexcept
     {
-        return { std::tuple_element_t<k, StagesBetween<Kernel>> (*this, kernel)... };
+        return { std::tuple_element_t<k, StagesBetween> (*this)... };
     }
 
     /** One sample through the active stages: all of them, or (throughDiffusion false) the ones
-        before the diffusers. */
-    template <bool throughDiffusion, typename Stages>
-    __attribute__ ((always_inline)) static void stepStagesBetween (Stages& stages, const std::array<bool, numStagesBetween>& on, BetweenSample x, int i) noexcept
+        before the diffusers. The diffusers run in `kernel`'s lanes, which the loop holds in its
+        registers. */
+    template <bool throughDiffusion, typename Kernel>
+    __attribute__ ((always_inline)) static void stepStagesBetween (StagesBetween& stages, const std::array<bool, numStagesBetween>& on, Kernel& kernel, BetweenSample x, int i) noexcept
     {
         forEachIndex (
             std::make_index_sequence<numStagesBetween>(), [&](auto k) __attribute__ ((always_inline)) {
-                if constexpr (throughDiffusion || !std::tuple_element_t<k, Stages>::diffuses)
-                    if (on[k])
-                        std::get<k> (stages).step (x, i);
+                using Stage = std::tuple_element_t<k, StagesBetween>;
+
+                if constexpr (Stage::diffuses)
+                {
+                    if (throughDiffusion && on[k])
+                        std::get<k> (stages).step (kernel, x, i);
+                }
+                else if (on[k])
+                {
+                    std::get<k> (stages).step (x, i);
+                }
             });
     }
 
-    template <typename Stages>
-    void leaveStagesBetween (Stages& stages) noexcept
+    void leaveStagesBetween (StagesBetween& stages) noexcept
     {
         std::apply ([this] (auto&... stage)
             { (stage.leave (*this), ...); },
@@ -976,11 +978,8 @@ private:
         only on its own state and the previous stage's output of the same sample. */
     void runStagesBetween (int start, int end) noexcept
     {
-        auto& delayed = buffers.delayed;
-        auto& reversedPath = buffers.reversed;
-
         if (!modes.anyReverse && keepReversed)
-            for (auto& channel : reversedPath)
+            for (auto& channel : buffers.reversed)
                 std::fill (channel.begin() + start, channel.begin() + end, 0.0f);
 
         forEachStageBetween ([&] (auto tag)
@@ -991,19 +990,24 @@ private:
                     return;
 
                 if constexpr (Stage::hasRunForm)
-                {
                     Stage::runOver (*this, start, end);
-                }
                 else
-                {
-                    NoDiffusion noKernel;
-                    Stage stage (*this, noKernel);
+                    runEachSample<Stage> (start, end); });
+    }
 
-                    for (auto i = start; i < end; ++i)
-                        stage.step ({ delayed[0][(size_t) i], delayed[1][(size_t) i], reversedPath[0][(size_t) i], reversedPath[1][(size_t) i] }, i);
+    /** A stage without a run form over [start, end), sample by sample. Out of line, the loop
+        has the registers to itself for the stage's state. */
+    template <typename Stage>
+    __attribute__ ((noinline)) void runEachSample (int start, int end) noexcept
+    {
+        auto& delayed = buffers.delayed;
+        auto& reversedPath = buffers.reversed;
+        Stage stage (*this);
 
-                    stage.leave (*this);
-                } });
+        for (auto i = start; i < end; ++i)
+            stage.step ({ delayed[0][(size_t) i], delayed[1][(size_t) i], reversedPath[0][(size_t) i], reversedPath[1][(size_t) i] }, i);
+
+        stage.leave (*this);
     }
 
     /** A diffuser pair over [start, end) of a signal: with the block's constants while nothing
@@ -1113,8 +1117,8 @@ private:
         auto rampsBefore = diffuserRamps;
         auto rampsAfter = feedbackRamps;
         auto position = writeIndex;
-        auto stages = enterStagesBetween (diffusion);
-        const auto on = activeStagesBetween<Diffusion>();
+        auto stages = enterStagesBetween();
+        const auto on = activeStagesBetween();
 
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
         {
@@ -1188,10 +1192,10 @@ private:
                 float reversed0[] = { 0.0f, 0.0f }, reversed1[] = { 0.0f, 0.0f };
                 readLines (i, 0, delayedA, delayedB);
                 readReversed (i, reversed0[0], reversed0[1]);
-                stepStagesBetween<false> (stages, on, { delayedA, delayedB, reversed0[0], reversed0[1] }, i);
+                stepStagesBetween<false> (stages, on, diffusion, { delayedA, delayedB, reversed0[0], reversed0[1] }, i);
                 readLines (i + 1, 1, nextA, nextB);
                 readReversed (i + 1, reversed1[0], reversed1[1]);
-                stepStagesBetween<false> (stages, on, { nextA, nextB, reversed1[0], reversed1[1] }, i + 1);
+                stepStagesBetween<false> (stages, on, diffusion, { nextA, nextB, reversed1[0], reversed1[1] }, i + 1);
                 const auto both = diffusion.two (diffusionValuesAt (at, buffers.modulation, i), diffusionValuesAt (at, buffers.modulation, i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
                 afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
@@ -1203,7 +1207,7 @@ private:
             float delayedA, delayedB;
             readLines (i, 0, delayedA, delayedB);
             readReversed (i, reversedA, reversedB);
-            stepStagesBetween<true> (stages, on, { delayedA, delayedB, reversedA, reversedB }, i);
+            stepStagesBetween<true> (stages, on, diffusion, { delayedA, delayedB, reversedA, reversedB }, i);
             afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (!localModes.anyReverse)
@@ -1224,7 +1228,7 @@ private:
     /** The delayed signal of samples i and i + 1 (both channels in x, as Pair { A, B, A, B })
         stored, and their feedback written into the lines at `at` and the position after it,
         while the ramps pass their input: what the per-sample loop does for them, side by side. */
-    StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
+    __attribute__ ((always_inline)) StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
     {
         const auto values = smoothedValues();
         // Outside the reverse modes the reversed path is silent.
@@ -1427,11 +1431,10 @@ private:
             const auto& [mid, side] = buffers.output;
 
             for (auto i = 0; i < length; ++i)
-            {
-                const auto leftRight = SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i]);
-                channel0[i] = limit (leftRight[0]);
-                channel1[i] = limit (leftRight[1]);
-            }
+                channel0[i] = limit (SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i])[0]);
+
+            for (auto i = 0; i < length; ++i)
+                channel1[i] = limit (SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i])[1]);
         }
         else
         {
