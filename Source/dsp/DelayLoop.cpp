@@ -10,21 +10,25 @@
 
 #include "ParamRanges.h"
 #include "SampleMath.h"
+#include "SignalPath.h"
 #include "StereoPair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace
 {
 using namespace SampleMath;
 
-/** The channel whose feedback a line takes: its own, or the other one in ping-pong. */
-size_t feedbackSource (size_t line, bool pingPong) noexcept
+/** Calls f with std::integral_constant<size_t, k> for each k, in order. */
+template <size_t... k, typename Function>
+__attribute__ ((always_inline)) inline void forEachIndex (std::index_sequence<k...>, Function&& f)
 {
-    return pingPong ? 1 - line : line;
+    (f (std::integral_constant<size_t, k> {}), ...);
 }
 
 /** A filter set's two channels side by side: AllFilters::process on both, in the lanes of a
@@ -218,9 +222,16 @@ public:
                 constantReadDelay[c] = std::min (length + spread.haas[c], flags.maximumReadDelay);
         }
 
-        // Between the reads and the writes: what any of these stages needs sample by sample.
-        stagesBetween = modes.anyReverse || modes.frequencyShifter || modes.pitchShifter || flags.filterFeedback
-            || flags.filterReversed || flags.diffusionOn;
+        stagesBetween = anyStageBetween ([] (auto)
+            { return true; });
+        // The per-sample loop runs the stages before the diffusers, then the diffusers, which it
+        // may take two samples at a time: they must come last.
+        static_assert (diffusersComeLast ((StagesBetween*) nullptr));
+        stagesBeforeDiffusion = anyStageBetween ([] (auto stage)
+            { return !decltype (stage)::type::diffuses; });
+        // Outside the reverse modes the reversed path is silence, unless a stage still changes it.
+        keepReversed = modes.anyReverse || anyStageBetween ([] (auto stage)
+                           { return decltype (stage)::type::changesReversed; });
     }
 
     void run (float* channel0, float* channel1, int numSamples) noexcept
@@ -352,9 +363,9 @@ private:
         {
             for (auto i = 0; i < length; ++i)
             {
-                const auto left = dryA[(size_t) i], right = dryB[(size_t) i];
-                dryA[(size_t) i] = (left + right) * 0.5f;
-                dryB[(size_t) i] = (left - right) * 0.5f;
+                const auto midSide = SignalPath::toMidSide (dryA[(size_t) i], dryB[(size_t) i]);
+                dryA[(size_t) i] = midSide[0];
+                dryB[(size_t) i] = midSide[1];
             }
         }
 
@@ -516,7 +527,7 @@ private:
             // At a delay of a sample or less there is no segment to play: the last value stays.
             if (localModes.anyReverse)
             {
-                const auto offset = reverseOffset (currentModulation, at (delayTime, i), tapeOffset, cursor.chaosCursor);
+                const auto offset = SignalPath::reverseOffset (currentModulation, at (delayTime, i), tapeOffset, cursor.chaosCursor);
 
                 for (size_t c = 0; c < distinctDelays; ++c)
                     buffers.reverseOffset[c][(size_t) i] = offset - shares.haas[c];
@@ -563,7 +574,7 @@ private:
         {
             for (size_t c = 0; c < distinctDelays; ++c)
                 for (auto i = 0; i < length; ++i)
-                    buffers.reverseOffset[c][(size_t) i] = reverseOffset (unmodulated, delay, noTapeOffset, cursorAt[(size_t) i]) - spread.haas[c];
+                    buffers.reverseOffset[c][(size_t) i] = SignalPath::reverseOffset (unmodulated, delay, noTapeOffset, cursorAt[(size_t) i]) - spread.haas[c];
         }
 
         const auto share = lineShare (value[diffusionSize]);
@@ -589,17 +600,11 @@ private:
             playReversedPaths (length);
     }
 
-    /** Where the reverse buffers read, before the Haas delay. */
-    static float reverseOffset (float modulationFactor, float delay, float tapeOffset, float chaosCursor) noexcept
-    {
-        return (1.0f - modulationFactor) * delay - tapeOffset - chaosCursor;
-    }
-
     /** The reverse buffers while their delay and offset stay as they are. */
     void playReversedSteadily (int length) noexcept
     {
         const auto delay = value[delayTime];
-        const auto offset = reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
+        const auto offset = SignalPath::reverseOffset (unmodulated, delay, noTapeOffset, chaos.chaosCursor);
 
         for (size_t c = 0; c < 2; ++c)
             playReversed (c, length, delay, offset - spread.haas[c]);
@@ -679,39 +684,27 @@ private:
     {
         const auto count = end - start;
 
+        // At one delay for the whole run the reads are plain arrays between the ring's wrap points.
         if (constantRead)
         {
             for (size_t c = 0; c < 2; ++c)
                 CV::CircularBuffer<float>::readRun (lines[c], lineMask, writeIndex, constantReadDelay[c], buffers.delayed[c].data() + start, count);
         }
-        else if (sameDelays)
-        {
-            // Without spread both channels read at the same delay: one position for both.
-            const auto* readDelay = buffers.readDelay[0].data() + start;
-            auto* delayedA = buffers.delayed[0].data() + start;
-            auto* delayedB = buffers.delayed[1].data() + start;
-
-            for (auto k = 0; k < count; ++k)
-            {
-                const auto position = CV::CircularBuffer<float>::positionOf (lineMask, writeIndex + k, readDelay[k]);
-                delayedA[k] = position.readFrom (lines[0]);
-                delayedB[k] = position.readFrom (lines[1]);
-            }
-        }
         else
         {
-            for (size_t c = 0; c < 2; ++c)
+            for (auto i = start; i < end; ++i)
             {
-                const auto* readDelay = buffers.readDelay[c].data() + start;
-                auto* delayed = buffers.delayed[c].data() + start;
-
-                for (auto k = 0; k < count; ++k)
-                    delayed[k] = CV::CircularBuffer<float>::readFrom (lines[c], lineMask, writeIndex + k, readDelay[k]);
+                const auto delayed = readLinesAt (i, writeIndex + i - start);
+                buffers.delayed[0][(size_t) i] = delayed[0];
+                buffers.delayed[1][(size_t) i] = delayed[1];
             }
         }
 
         if (stagesBetween)
             runStagesBetween (start, end);
+
+        if (keepReversed)
+            reversed = { buffers.reversed[0][(size_t) end - 1], buffers.reversed[1][(size_t) end - 1] };
 
         for (size_t c = 0; c < 2; ++c)
             applyRamp (diffuserRamps[c], buffers.delayed[c].data() + start, count);
@@ -719,61 +712,302 @@ private:
         writeFeedback (start, end);
     }
 
+    /** Stands for the diffusers while diffusion is off. */
+    struct NoDiffusion
+    {
+        void one (WideDiffusion::Values, float&, float&) noexcept {}
+        void oneReversed (WideDiffusion::Values, float&, float&) noexcept {}
+        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
+    };
+
+    /** One sample of both channels between the reads and the writes, where each stage takes
+        it from the one before: the delayed signal and the reversed path. */
+    struct BetweenSample
+    {
+        float& delayedA;
+        float& delayedB;
+        float& reversedA;
+        float& reversedB;
+    };
+
+    /** What a stage between read and write is unless it says otherwise: it runs sample by
+        sample only, changes the delayed signal alone and has no state to hand back. */
+    struct StageDefaults
+    {
+        /** Has a static runOver (run, start, end), faster over a run than sample by sample. */
+        static constexpr bool hasRunForm = false;
+        /** Runs the diffusers, which the per-sample loop can take two samples at a time. */
+        static constexpr bool diffuses = false;
+        static constexpr bool changesReversed = false;
+
+        void leave (BlockRun&) noexcept {}
+    };
+
+    /** Reverse-forward: the reversed path joins the delayed signal. */
+    struct ReverseForwardAdd : StageDefaults
+    {
+        static bool active (const BlockRun& run) noexcept { return run.modes.reverseForward; }
+
+        explicit ReverseForwardAdd (BlockRun&) noexcept
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept
+        {
+            x.delayedA += x.reversedA;
+            x.delayedB += x.reversedB;
+        }
+    };
+
+    struct FrequencyShift : StageDefaults
+    {
+        static bool active (const BlockRun& run) noexcept { return run.modes.frequencyShifter; }
+
+        explicit FrequencyShift (BlockRun& run) noexcept
+            : shifters (run.shifters)
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept { shifters.process (x.delayedA, x.delayedB); }
+
+        StereoPair::FrequencyShifterPair& shifters;
+    };
+
+    struct PitchShift : StageDefaults
+    {
+        static constexpr bool hasRunForm = true;
+
+        static bool active (const BlockRun& run) noexcept { return run.modes.pitchShifter; }
+
+        explicit PitchShift (BlockRun& run) noexcept
+            : shifter (run.engine.pitchShifter)
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept { shifter.process (x.delayedA, x.delayedB); }
+
+        static void runOver (BlockRun& run, int start, int end) noexcept
+        {
+            auto& delayed = run.buffers.delayed;
+            run.engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
+        }
+
+        PitchShifter& shifter;
+    };
+
+    /** A filter set on the delayed signal or the reversed path. It runs on a local copy, which
+        no store to the signal can alias. */
+    template <bool onReversedPath>
+    struct FilterStage : StageDefaults
+    {
+        static constexpr bool changesReversed = onReversedPath;
+
+        static bool active (const BlockRun& run) noexcept { return onReversedPath ? run.flags.filterReversed : run.flags.filterFeedback; }
+        static FilterSetPair& setOf (BlockRun& run) noexcept { return onReversedPath ? run.reverseSet : run.feedbackSet; }
+
+        explicit FilterStage (BlockRun& run) noexcept
+            : filters (setOf (run))
+        {
+        }
+
+        void step (BetweenSample x, int) noexcept
+        {
+            if constexpr (onReversedPath)
+                filters.process (x.reversedA, x.reversedB);
+            else
+                filters.process (x.delayedA, x.delayedB);
+        }
+
+        void leave (BlockRun& run) noexcept { setOf (run) = filters; }
+
+        FilterSetPair filters;
+    };
+
+    /** The diffuser pair of the delayed signal or, in the reverse modes, of the reversed path:
+        sample by sample in a kernel's lanes, over a run in the pair's own run form. */
+    template <bool onReversedPath>
+    struct DiffusionStage : StageDefaults
+    {
+        static constexpr bool hasRunForm = true;
+        static constexpr bool diffuses = true;
+        static constexpr bool changesReversed = onReversedPath;
+
+        static bool active (const BlockRun& run) noexcept { return run.flags.diffusionOn && (!onReversedPath || run.modes.anyReverse); }
+
+        explicit DiffusionStage (BlockRun& run) noexcept
+            : at (run.smoothedValues())
+            , modulation (run.buffers.modulation)
+        {
+        }
+
+        // Inlined up to the loop, which may be compiled for the kernel's wider lanes: only there
+        // can the kernel's own steps be inlined too.
+        template <typename Kernel>
+        __attribute__ ((always_inline)) void step (Kernel& kernel, BetweenSample x, int i) noexcept
+        {
+            if constexpr (onReversedPath)
+                kernel.oneReversed (diffusionValuesAt (at, modulation, i), x.reversedA, x.reversedB);
+            else
+                kernel.one (diffusionValuesAt (at, modulation, i), x.delayedA, x.delayedB);
+        }
+
+        static void runOver (BlockRun& run, int start, int end) noexcept
+        {
+            if constexpr (onReversedPath)
+                run.diffuse (run.reverseDiffusers, run.buffers.reversed, start, end);
+            else
+                run.diffuse (run.diffusers, run.buffers.delayed, start, end);
+        }
+
+        const Smoothed at;
+        const ChunkArray& modulation;
+    };
+
+    /** The stages between the lines' reads and the feedback writes, in their order, with
+        A new stage is one entry here. */
+    using StagesBetween = std::tuple<ReverseForwardAdd, FrequencyShift, PitchShift, FilterStage<false>, FilterStage<true>, DiffusionStage<false>, DiffusionStage<true>>;
+
+    static constexpr size_t numStagesBetween = std::tuple_size_v<StagesBetween>;
+
+    template <typename Stage>
+    struct StageTag
+    {
+        using type = Stage;
+    };
+
+    /** Calls visit with a StageTag of each stage between read and write, in their order. */
+    template <typename Visitor>
+    static void forEachStageBetween (Visitor&& visit) noexcept
+    {
+        forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
+            { visit (StageTag<std::tuple_element_t<k, StagesBetween>> {}); });
+    }
+
+    template <typename... Stages>
+    static constexpr bool diffusersComeLast (std::tuple<Stages...>*) noexcept
+    {
+        auto diffusersSeen = false, inOrder = true;
+        ((inOrder = inOrder && (Stages::diffuses || !diffusersSeen), diffusersSeen = diffusersSeen || Stages::diffuses), ...);
+        return inOrder;
+    }
+
+    /** True when a stage between read and write that `selected` picks is active this block. */
+    template <typename Selection>
+    bool anyStageBetween (Selection&& selected) const noexcept
+    {
+        auto any = false;
+
+        forEachStageBetween ([&] (auto tag)
+            { any = any || (selected (tag) && decltype (tag)::type::active (*this)); });
+
+        return any;
+    }
+
+    std::array<bool, numStagesBetween> activeStagesBetween() const noexcept
+    {
+        std::array<bool, numStagesBetween> active {};
+
+        forEachIndex (std::make_index_sequence<numStagesBetween>(), [&] (auto k)
+            { active[k] = std::tuple_element_t<k, StagesBetween>::active (*this); });
+
+        return active;
+    }
+
+    /** Every stage between read and write with its state in a local, for the per-sample loop. */
+    StagesBetween enterStagesBetween() noexcept
+    {
+        return enterEach (std::make_index_sequence<numStagesBetween>());
+    }
+
+    template <size_t... k>
+    StagesBetween enterEach (std::index_sequence<k...>) noexcept
+    {
+        return { std::tuple_element_t<k, StagesBetween> (*this)... };
+    }
+
+    /** One sample through the active stages: all of them, or (throughDiffusion false) the ones
+        before the diffusers. The diffusers run in `kernel`'s lanes, which the loop holds in its
+        registers. */
+    template <bool throughDiffusion, typename Kernel>
+    __attribute__ ((always_inline)) static void stepStagesBetween (StagesBetween& stages, const std::array<bool, numStagesBetween>& on, Kernel& kernel, BetweenSample x, int i) noexcept
+    {
+        forEachIndex (
+            std::make_index_sequence<numStagesBetween>(), [&](auto k) __attribute__ ((always_inline)) {
+                using Stage = std::tuple_element_t<k, StagesBetween>;
+
+                if constexpr (Stage::diffuses)
+                {
+                    if (throughDiffusion && on[k])
+                        std::get<k> (stages).step (kernel, x, i);
+                }
+                else if (on[k])
+                {
+                    std::get<k> (stages).step (x, i);
+                }
+            });
+    }
+
+    void leaveStagesBetween (StagesBetween& stages) noexcept
+    {
+        std::apply ([this] (auto&... stage)
+            { (stage.leave (*this), ...); },
+            stages);
+    }
+
+    static WideDiffusion::Values diffusionValuesAt (const Smoothed& at, const ChunkArray& modulation, int i) noexcept
+    {
+        return { at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), modulation[(size_t) i] };
+    }
+
+    /** Both lines' reads of chunk sample i, with the next write at `position`. Without spread
+        both channels read at the same delay: one position for both. */
+    SignalPath::Stereo readLinesAt (int i, int position) const noexcept
+    {
+        const auto positionOf = [&] (size_t c)
+        {
+            const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
+            return CV::CircularBuffer<float>::positionOf (lineMask, position, delay);
+        };
+
+        const auto readA = positionOf (0);
+        const auto readB = sameDelays ? readA : positionOf (1);
+        return { readA.readFrom (lines[0]), readB.readFrom (lines[1]) };
+    }
+
     /** The stages between read and write one after the other over [start, end): each depends
         only on its own state and the previous stage's output of the same sample. */
     void runStagesBetween (int start, int end) noexcept
     {
-        auto& delayed = buffers.delayed;
-        auto& reversedPath = buffers.reversed;
-
-        if (!modes.anyReverse)
-            for (auto& channel : reversedPath)
+        if (!modes.anyReverse && keepReversed)
+            for (auto& channel : buffers.reversed)
                 std::fill (channel.begin() + start, channel.begin() + end, 0.0f);
 
-        if (modes.reverseForward)
-            for (size_t c = 0; c < 2; ++c)
-                for (auto i = start; i < end; ++i)
-                    delayed[c][(size_t) i] += reversedPath[c][(size_t) i];
+        forEachStageBetween ([&] (auto tag)
+            {
+                using Stage = typename decltype (tag)::type;
 
-        const auto eachSample = [start, end] (auto&& stage, StereoChunk& signal)
-        {
-            for (auto i = start; i < end; ++i)
-                stage (signal[0][(size_t) i], signal[1][(size_t) i], i);
-        };
+                if (!Stage::active (*this))
+                    return;
 
-        if (modes.frequencyShifter)
-            eachSample ([this] (float& a, float& b, int)
-                { shifters.process (a, b); },
-                delayed);
+                if constexpr (Stage::hasRunForm)
+                    Stage::runOver (*this, start, end);
+                else
+                    runEachSample<Stage> (start, end); });
+    }
 
-        if (modes.pitchShifter)
-            engine.pitchShifter.process (delayed[0].data() + start, delayed[1].data() + start, end - start);
+    /** A stage without a run form over [start, end), sample by sample. Out of line, the loop
+        has the registers to itself for the stage's state. */
+    template <typename Stage>
+    __attribute__ ((noinline)) void runEachSample (int start, int end) noexcept
+    {
+        auto& delayed = buffers.delayed;
+        auto& reversedPath = buffers.reversed;
+        Stage stage (*this);
 
-        // A filter set runs on a local copy, which no store to the signal can alias.
-        const auto filter = [&] (FilterSetPair& set, StereoChunk& signal)
-        {
-            auto filters = set;
-            eachSample ([&filters] (float& a, float& b, int)
-                { filters.process (a, b); },
-                signal);
-            set = filters;
-        };
+        for (auto i = start; i < end; ++i)
+            stage.step ({ delayed[0][(size_t) i], delayed[1][(size_t) i], reversedPath[0][(size_t) i], reversedPath[1][(size_t) i] }, i);
 
-        if (flags.filterFeedback)
-            filter (feedbackSet, delayed);
-
-        if (flags.filterReversed)
-            filter (reverseSet, reversedPath);
-
-        if (flags.diffusionOn)
-        {
-            diffuse (diffusers, delayed, start, end);
-
-            if (modes.anyReverse)
-                diffuse (reverseDiffusers, reversedPath, start, end);
-        }
-
-        reversed = { reversedPath[0][(size_t) end - 1], reversedPath[1][(size_t) end - 1] };
+        stage.leave (*this);
     }
 
     /** A diffuser pair over [start, end) of a signal: with the block's constants while nothing
@@ -837,14 +1071,6 @@ private:
         }
     }
 
-    /** Stands for the diffusers while diffusion is off. */
-    struct NoDiffusion
-    {
-        void one (WideDiffusion::Values, float&, float&) noexcept {}
-        void oneReversed (WideDiffusion::Values, float&, float&) noexcept {}
-        StereoPair::Pair two (WideDiffusion::Values, WideDiffusion::Values, StereoPair::Pair x) noexcept { return x; }
-    };
-
     /** The diffusers in a kernel's lanes (the reverse ones too in the reverse modes), two samples
         at a time where the loop allows. */
     template <typename Step>
@@ -885,62 +1111,30 @@ private:
     __attribute__ ((always_inline)) void fusedLoop (int start, int end, Diffusion& diffusion) noexcept
     {
         const auto at = smoothedValues();
-        const auto localFlags = flags;
         const auto localModes = modes;
-        auto feedbackFilters = feedbackSet;
-        auto reverseFilters = reverseSet;
         auto reversedA = localModes.anyReverse ? reversed[0] : 0.0f;
         auto reversedB = localModes.anyReverse ? reversed[1] : 0.0f;
         auto rampsBefore = diffuserRamps;
         auto rampsAfter = feedbackRamps;
         auto position = writeIndex;
-        // Outside the reverse modes, without the reverse filter, the reversed path stays silent.
-        const auto keepReversed = localModes.anyReverse || localFlags.filterReversed;
+        auto stages = enterStagesBetween();
+        const auto on = activeStagesBetween();
 
-        const auto diffusionValues = [&] (int i)
-        { return WideDiffusion::Values (at (delayTime, i), at (diffusionAmount, i), at (diffusionSize, i), buffers.modulation[(size_t) i]); };
-
-        // The lines' reads of sample i, `ahead` samples after the next write.
         const auto readLines = [&] (int i, int ahead, float& delayedA, float& delayedB)
         {
-            const auto positionOf = [&] (size_t c)
-            {
-                const auto delay = constantRead ? constantReadDelay[c] : buffers.readDelay[sameDelays ? 0 : c][(size_t) i];
-                return CV::CircularBuffer<float>::positionOf (lineMask, position + ahead, delay);
-            };
-
-            const auto readA = positionOf (0);
-            const auto readB = sameDelays ? readA : positionOf (1);
-            delayedA = readA.readFrom (lines[0]);
-            delayedB = readB.readFrom (lines[1]);
+            const auto delayed = readLinesAt (i, position + ahead);
+            delayedA = delayed[0];
+            delayedB = delayed[1];
         };
 
-        // The stages of sample i between the reads and the diffusers.
-        const auto beforeDiffusion = [&] (int i, float& delayedA, float& delayedB, float& reversedLeft, float& reversedRight)
+        // The reversed path of sample i; at a delay of a sample or less it keeps the last value.
+        const auto readReversed = [&] (int i, float& reversedLeft, float& reversedRight)
         {
             if (localModes.anyReverse && at (delayTime, i) > 1.0f)
             {
                 reversedLeft = buffers.reversed[0][(size_t) i];
                 reversedRight = buffers.reversed[1][(size_t) i];
             }
-
-            if (localModes.reverseForward)
-            {
-                delayedA += reversedLeft;
-                delayedB += reversedRight;
-            }
-
-            if (localModes.frequencyShifter)
-                shifters.process (delayedA, delayedB);
-
-            if (localModes.pitchShifter)
-                engine.pitchShifter.process (delayedA, delayedB);
-
-            if (localFlags.filterFeedback)
-                feedbackFilters.process (delayedA, delayedB);
-
-            if (localFlags.filterReversed)
-                reverseFilters.process (reversedLeft, reversedRight);
         };
 
         // The stages of sample i after the diffusers, and its writes into the lines.
@@ -957,14 +1151,8 @@ private:
                 buffers.reversed[1][(size_t) i] = reversedRight;
             }
 
-            const auto shares = spreadAt (at, i);
-            const auto feedbackA = rampsAfter[0].process (feedbackValue (feedbackGain[0], delayedA, reversedLeft, buffers.input[0][(size_t) i], shares.amount[0], localFlags.pingPong, localModes.allReversed));
-            const auto feedbackB = rampsAfter[1].process (feedbackValue (feedbackGain[1], delayedB, reversedRight, buffers.input[1][(size_t) i], shares.amount[1], localFlags.pingPong, localModes.allReversed));
-            const float feedback[] = { feedbackA, feedbackB };
-
-            for (size_t c = 0; c < 2; ++c)
-                lines[c][position] = feedback[feedbackSource (c, localFlags.pingPong)];
-
+            const auto feedback = feedbackAt (at, i, { delayedA, delayedB }, { reversedLeft, reversedRight });
+            writeLinesAt (position, { rampsAfter[0].process (feedback[0]), rampsAfter[1].process (feedback[1]) });
             position = (position + 1) & lineMask;
         };
 
@@ -976,16 +1164,14 @@ private:
         if constexpr (inPairs)
         {
             const auto rampsPass = !rampsBefore[0].active && !rampsBefore[1].active && !rampsAfter[0].active && !rampsAfter[1].active;
-            const auto nothingBefore = !localModes.frequencyShifter && !localModes.pitchShifter && !localFlags.filterFeedback && !localFlags.filterReversed;
-
             StereoPair::Pair delayed {}, feedback {};
 
-            for (; rampsPass && nothingBefore && i + 1 < end; i += 2)
+            for (; rampsPass && !stagesBeforeDiffusion && i + 1 < end; i += 2)
             {
                 float delayedA, delayedB, nextA, nextB;
                 readLines (i, 0, delayedA, delayedB);
                 readLines (i + 1, 1, nextA, nextB);
-                delayed = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                delayed = diffusion.two (diffusionValuesAt (at, buffers.modulation, i), diffusionValuesAt (at, buffers.modulation, i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 feedback = feedBackTwo (i, delayed, position);
                 position = (position + 2) & lineMask;
             }
@@ -1005,10 +1191,12 @@ private:
                 float delayedA, delayedB, nextA, nextB;
                 float reversed0[] = { 0.0f, 0.0f }, reversed1[] = { 0.0f, 0.0f };
                 readLines (i, 0, delayedA, delayedB);
-                beforeDiffusion (i, delayedA, delayedB, reversed0[0], reversed0[1]);
+                readReversed (i, reversed0[0], reversed0[1]);
+                stepStagesBetween<false> (stages, on, diffusion, { delayedA, delayedB, reversed0[0], reversed0[1] }, i);
                 readLines (i + 1, 1, nextA, nextB);
-                beforeDiffusion (i + 1, nextA, nextB, reversed1[0], reversed1[1]);
-                const auto both = diffusion.two (diffusionValues (i), diffusionValues (i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
+                readReversed (i + 1, reversed1[0], reversed1[1]);
+                stepStagesBetween<false> (stages, on, diffusion, { nextA, nextB, reversed1[0], reversed1[1] }, i + 1);
+                const auto both = diffusion.two (diffusionValuesAt (at, buffers.modulation, i), diffusionValuesAt (at, buffers.modulation, i + 1), StereoPair::Pair { delayedA, delayedB, nextA, nextB });
                 afterDiffusion (i, both[0], both[1], reversed0[0], reversed0[1]);
                 afterDiffusion (i + 1, both[2], both[3], reversed1[0], reversed1[1]);
             }
@@ -1018,25 +1206,15 @@ private:
         {
             float delayedA, delayedB;
             readLines (i, 0, delayedA, delayedB);
-            beforeDiffusion (i, delayedA, delayedB, reversedA, reversedB);
-
-            if (localFlags.diffusionOn)
-            {
-                const auto values = diffusionValues (i);
-                diffusion.one (values, delayedA, delayedB);
-
-                if (localModes.anyReverse)
-                    diffusion.oneReversed (values, reversedA, reversedB);
-            }
-
+            readReversed (i, reversedA, reversedB);
+            stepStagesBetween<true> (stages, on, diffusion, { delayedA, delayedB, reversedA, reversedB }, i);
             afterDiffusion (i, delayedA, delayedB, reversedA, reversedB);
 
             if (!localModes.anyReverse)
                 reversedA = reversedB = 0.0f;
         }
 
-        feedbackSet = feedbackFilters;
-        reverseSet = reverseFilters;
+        leaveStagesBetween (stages);
         diffuserRamps = rampsBefore;
         feedbackRamps = rampsAfter;
         writeIndex = position;
@@ -1050,28 +1228,44 @@ private:
     /** The delayed signal of samples i and i + 1 (both channels in x, as Pair { A, B, A, B })
         stored, and their feedback written into the lines at `at` and the position after it,
         while the ramps pass their input: what the per-sample loop does for them, side by side. */
-    StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
+    __attribute__ ((always_inline)) StereoPair::Pair feedBackTwo (int i, StereoPair::Pair x, int at) noexcept
     {
-        const auto n = (size_t) i;
-        const SpreadShares shares[] = { spreadAt (smoothedValues(), i), spreadAt (smoothedValues(), i + 1) };
-        StereoPair::Pair feedback;
-
+        const auto values = smoothedValues();
         // Outside the reverse modes the reversed path is silent.
-        for (size_t lane = 0; lane < 4; ++lane)
-            feedback[lane] = feedbackValue (feedbackGain[lane % 2], x[lane], 0.0f, buffers.input[lane % 2][n + lane / 2], shares[lane / 2].amount[lane % 2], flags.pingPong, false);
-
-        const auto next = (at + 1) & lineMask;
+        static constexpr SignalPath::Stereo silence {};
+        const auto first = feedbackAt (values, i, { x[0], x[1] }, silence);
+        const auto second = feedbackAt (values, i + 1, { x[2], x[3] }, silence);
 
         for (size_t c = 0; c < 2; ++c)
         {
-            buffers.delayed[c][n] = x[c];
-            buffers.delayed[c][n + 1] = x[c + 2];
-            const auto source = feedbackSource (c, flags.pingPong);
-            lines[c][at] = feedback[source];
-            lines[c][next] = feedback[source + 2];
+            buffers.delayed[c][(size_t) i] = x[c];
+            buffers.delayed[c][(size_t) i + 1] = x[c + 2];
         }
 
+        writeLinesAt (at, first);
+        writeLinesAt ((at + 1) & lineMask, second);
+        return StereoPair::Pair { first[0], first[1], second[0], second[1] };
+    }
+
+    /** Sample i's feedback of both channels, before the ramps. */
+    SignalPath::Stereo feedbackAt (const Smoothed& at, int i, SignalPath::Stereo delayedValues, SignalPath::Stereo reversedValues) const noexcept
+    {
+        const auto shares = spreadAt (at, i);
+        SignalPath::Stereo feedback;
+
+        for (size_t c = 0; c < 2; ++c)
+            feedback[c] = feedbackValue (feedbackGain[c], delayedValues[c], reversedValues[c], buffers.input[c][(size_t) i], shares.amount[c], flags.pingPong, modes.allReversed);
+
         return feedback;
+    }
+
+    /** One sample's feedback (after the ramps) written into the lines at `at`. */
+    void writeLinesAt (int at, SignalPath::Stereo feedback) noexcept
+    {
+        const auto writes = SignalPath::lineWrites (feedback, flags.pingPong);
+
+        for (size_t c = 0; c < 2; ++c)
+            lines[c][at] = writes[c];
     }
 
     /** True when the diffusers can take the samples [start, end) two at a time: outside the
@@ -1143,10 +1337,10 @@ private:
 
         for (auto i = start; i < end; ++i)
         {
-            const auto shares = spreadAt (at, i);
-
-            for (size_t c = 0; c < 2; ++c)
-                buffers.feedback[c][(size_t) i] = feedbackValue (feedbackGain[c], buffers.delayed[c][(size_t) i], buffers.reversed[c][(size_t) i], buffers.input[c][(size_t) i], shares.amount[c], flags.pingPong, modes.allReversed);
+            const auto n = (size_t) i;
+            const auto feedback = feedbackAt (at, i, { buffers.delayed[0][n], buffers.delayed[1][n] }, { buffers.reversed[0][n], buffers.reversed[1][n] });
+            buffers.feedback[0][n] = feedback[0];
+            buffers.feedback[1][n] = feedback[1];
         }
 
         for (size_t c = 0; c < 2; ++c)
@@ -1154,7 +1348,7 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
         {
-            const auto source = feedbackSource (c, flags.pingPong);
+            const auto source = SignalPath::feedbackSource (c, flags.pingPong);
             CV::CircularBuffer<float>::writeRun (lines[c], lineMask, writeIndex, buffers.feedback[source].data() + start, count);
         }
 
@@ -1177,13 +1371,8 @@ private:
         if (flags.duckingActive)
         {
             for (auto i = 0; i < length; ++i)
-            {
-                // EnvelopeFollower::level of each channel.
-                const auto duckAmount = duckSensitivity * at (duck, i);
-
                 for (size_t c = 0; c < 2; ++c)
-                    wetSignal[c][(size_t) i] *= 1.0f - unitClamp (duckAmount * std::sqrt (buffers.envelope[c][(size_t) i]));
-            }
+                    wetSignal[c][(size_t) i] *= SignalPath::duckGain (at (duck, i), buffers.envelope[c][(size_t) i]);
         }
 
         if (flags.postDistortion)
@@ -1200,12 +1389,8 @@ private:
 
         for (size_t c = 0; c < 2; ++c)
         {
-            // The left channel gives way to a pan to the right and vice versa.
-            const auto panSign = c == 0 ? 1.0f : -1.0f;
-            const auto panShare = [panSign] (float panValue)
-            { return 1.0f - unitClamp (panSign * panValue); };
-            const auto mix = [] (float drySample, float wetSample, float dryGain, float outGain, float wetGain, float share)
-            { return dryGain * drySample + wetSample * outGain * wetGain * share; };
+            const auto panShare = [c] (float panValue)
+            { return SignalPath::panShare ((int) c, panValue); };
             const auto* drySignal = buffers.dry[c].data();
             const auto* wetChannel = wetSignal[c].data();
             auto* output = buffers.output[c].data();
@@ -1214,7 +1399,7 @@ private:
             {
                 for (auto i = 0; i < length; ++i)
                 {
-                    output[i] = mix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
+                    output[i] = SignalPath::outputMix (drySignal[i], wetChannel[i], at (dry, i), at (outputGain, i), at (wet, i), panShare (at (pan, i)));
                     runawaySeen |= isRunaway (output[i]);
                 }
             }
@@ -1224,7 +1409,7 @@ private:
 
                 for (auto i = 0; i < length; ++i)
                 {
-                    output[i] = mix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
+                    output[i] = SignalPath::outputMix (drySignal[i], wetChannel[i], dryGain, outGain, wetGain, share);
                     runawaySeen |= isRunaway (output[i]);
                 }
             }
@@ -1246,10 +1431,10 @@ private:
             const auto& [mid, side] = buffers.output;
 
             for (auto i = 0; i < length; ++i)
-                channel0[i] = limit (mid[(size_t) i] + side[(size_t) i]);
+                channel0[i] = limit (SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i])[0]);
 
             for (auto i = 0; i < length; ++i)
-                channel1[i] = limit (mid[(size_t) i] - side[(size_t) i]);
+                channel1[i] = limit (SignalPath::fromMidSide (mid[(size_t) i], side[(size_t) i])[1]);
         }
         else
         {
@@ -1265,18 +1450,13 @@ private:
     void mixToMono (int length) noexcept
     {
         auto& [first, second] = buffers.delayed;
+        const auto midSide = flags.midSide;
 
-        if (flags.midSide)
+        for (auto i = 0; i < length; ++i)
         {
-            for (auto i = 0; i < length; ++i)
-                first[(size_t) i] = first[(size_t) i] + second[(size_t) i];
-
-            std::fill_n (second.begin(), length, 0.0f);
-        }
-        else
-        {
-            for (auto i = 0; i < length; ++i)
-                first[(size_t) i] = second[(size_t) i] = (first[(size_t) i] + second[(size_t) i]) * 0.5f;
+            const auto mono = SignalPath::monoWet ({ first[(size_t) i], second[(size_t) i] }, midSide);
+            first[(size_t) i] = mono[0];
+            second[(size_t) i] = mono[1];
         }
     }
 
@@ -1308,7 +1488,8 @@ private:
     bool sameDelays = false;
     bool lfoAtRest = false;
     bool constantRead = false;
-    bool stagesBetween = false;
+    /** Derived from the stages between read and write when the block starts. */
+    bool stagesBetween = false, stagesBeforeDiffusion = false, keepReversed = false;
 };
 
 void Delay::processSamples (float* channel0, float* channel1, int numSamples) noexcept

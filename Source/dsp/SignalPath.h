@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 /** The small steps of the signal path that are no stage of their own: mid/side, where the
-    reverse buffers read, ducking, the mono wet signal and the output mix. One definition per
+    reverse buffers read, the ping-pong crossing, ducking, the mono wet signal and the output mix. One definition per
     step, each as the one-sample arithmetic every form of the engine runs. */
 namespace SignalPath
 {
@@ -29,6 +30,18 @@ inline Stereo fromMidSide (float mid, float side) noexcept
 inline float reverseOffset (float modulationFactor, float delay, float tapeOffset, float chaosCursor) noexcept
 {
     return (1.0f - modulationFactor) * delay - tapeOffset - chaosCursor;
+}
+
+/** Which channel's feedback a line takes: its own, or the other one's in ping-pong. */
+inline size_t feedbackSource (size_t line, bool pingPong) noexcept
+{
+    return pingPong ? 1 - line : line;
+}
+
+/** What the two lines take of one sample's feedback (after the ramps), in line order. */
+inline Stereo lineWrites (Stereo feedback, bool pingPong) noexcept
+{
+    return { feedback[feedbackSource (0, pingPong)], feedback[feedbackSource (1, pingPong)] };
 }
 
 /** The wet signal's gain under ducking (duck 0..1) at an envelope (mean square): silent

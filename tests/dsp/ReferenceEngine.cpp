@@ -165,8 +165,10 @@ bool ReferenceEngine::processSample (float& sample0, float& sample1, const Switc
         channel.spreadAmount = shares.amount[c];
     }
 
+    const auto writes = SignalPath::lineWrites (feedback, on.pingPong);
+
     for (size_t c = 0; c < numChannels; ++c)
-        state.lines[c].write (feedback[on.pingPong ? 1 - c : c]);
+        state.lines[c].write (writes[c]);
 
     // The wet signal: all-reversed mix, ducking, post-distortion, mono.
     Stereo wet {};
