@@ -29,6 +29,10 @@ public:
             idleValueColour
         };
 
+        /** The knob in a theme: the body, track and caption in its text colour, the value arc
+            in its accent. */
+        void setThemeColours (juce::Colour text, juce::Colour accent) { colours = { text, accent, text, text }; }
+
         juce::String label;
         juce::Font font = getFontDaysOne (defaultCaptionHeight);
         float textOffsetDivisor = noTextOffset;

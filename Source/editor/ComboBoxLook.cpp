@@ -51,7 +51,7 @@ void ComboBoxLook::getIdealPopupMenuItemSizeWithOptions (const juce::String&, bo
     idealHeight = standardMenuItemHeight;
 }
 
-void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto w = (float) width;
     const auto h = (float) height;
@@ -67,8 +67,6 @@ void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool,
         g.setColour (colours.text);
         CV::fillFitted (g, arrow, juce::Rectangle<float> (w - arrowWidth, 0.0f, arrowWidth, h).withSizeKeepingCentre (arrowWidth, h / arrowHeightDivisor));
     }
-
-    box.setColour (juce::ComboBox::textColourId, colours.text);
 }
 
 void ComboBoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

@@ -109,6 +109,8 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
           {
               panLeftLabel.setText (value != 0.0f ? "M" : "L", juce::dontSendNotification);
               panRightLabel.setText (value != 0.0f ? "S" : "R", juce::dontSendNotification); })
+    , accentFollower (processor.themeManager, processor.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+          { followTheme (theme, accent); })
 {
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider })
     {
@@ -128,9 +130,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     setCaption (inOutLabel, "I/O");
     setCaption (panLeftLabel, "L");
     setCaption (panRightLabel, "R");
-
-    processor.themeManager.addListener (this);
-    themeChanged();
 
     // The time mode's buttons are titled by their captions, which tell them apart.
     for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
@@ -181,8 +180,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
 MainControls::~MainControls()
 {
-    audioProcessor->themeManager.removeListener (this);
-
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider, &panSlider })
         slider->setLookAndFeel (nullptr);
 
@@ -426,19 +423,15 @@ void MainControls::setupDescriptions()
         knob->getProperties().set ("description", timeMs.getProperties()["description"]);
 }
 
-void MainControls::paint (juce::Graphics&)
+void MainControls::followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
-
     for (auto* knob : knobs())
-        knob->look.colours = { theme.text, accent, theme.text, theme.text };
-}
+        knob->look.setThemeColours (theme.text, accent);
 
-void MainControls::themeChanged()
-{
     for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, audioProcessor->themeManager.getCurrentTheme().text);
+        label->setColour (juce::Label::textColourId, theme.text);
+
+    repaint();
 }
 
 void MainControls::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "ControlLooks.h"
 #include "ParameterMenu.h"
 #include "dBMeter.h"
@@ -7,20 +8,18 @@
 #include "gui/MultiButtonIntegerAttach.h"
 #include "gui/ParameterControl.h"
 #include "gui/ParameterSlider.h"
-#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
 /** The large middle panel: the everyday knobs, the small sliders, the switches, the time
     mode row and, at its edges, the two level meters. Holds no values of its own; every control
     is attached to its parameter. Message thread only. */
-class MainControls : public juce::Component, private CV::ThemeManager::Listener
+class MainControls : public juce::Component
 {
 public:
     explicit MainControls (VantrelDelayAudioProcessor& processor);
     ~MainControls() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** Puts the help text of every control into its "description" property. */
@@ -70,8 +69,8 @@ private:
     /** The six labels, whose text takes the theme's text colour. */
     std::array<juce::Label*, 6> labels();
 
-    /** The labels take the theme's text colour. */
-    void themeChanged() override;
+    /** The knobs take the accent, the labels the theme's text colour. */
+    void followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent);
 
     void initKnobs();
     void attachControls();
@@ -89,6 +88,9 @@ private:
 
     /** A caption that shows the value text while the knob is hovered or dragged. */
     std::function<void (juce::String&)> captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption);
+
+    /** Last, as it colours the controls from the start. */
+    AccentFollower accentFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainControls)
 };

@@ -109,9 +109,12 @@ void ModeSelectBar::paint (juce::Graphics& g)
 
 void ModeSelectBar::themeChanged()
 {
-    const auto background = audioProcessor->themeManager.getCurrentTheme().background;
-    modeLabel.setColour (juce::Label::textColourId, background);
-    distLabel.setColour (juce::Label::textColourId, background);
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    modeLabel.setColour (juce::Label::textColourId, theme.background);
+    distLabel.setColour (juce::Label::textColourId, theme.background);
+
+    for (auto* box : { &modeBox, &distFunctionBox })
+        box->setColour (juce::ComboBox::textColourId, theme.text);
 }
 
 void ModeSelectBar::resized()

@@ -35,7 +35,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
 
 private:
-    /** The labels sit on the bar, which is filled with the text colour: they take the background's. */
+    /** The labels sit on the bar, which is filled with the text colour: they take the background's.
+        The boxes are filled with the background and write in the text colour. */
     void themeChanged() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelectBar)

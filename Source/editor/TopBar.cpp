@@ -1,6 +1,5 @@
 #include "TopBar.h"
 
-#include "ColourAccent.h"
 #include "PluginProcessor.h"
 #include "ProcessorPresets.h"
 #include "gui/Icons.h"
@@ -57,16 +56,16 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
           { showSide (side); })
     , presetSelectorA (processorToUse, true)
     , presetSelectorB (processorToUse, false)
+    , accentFollower (processorToUse.themeManager, processorToUse.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+          { followTheme (theme, accent); })
 {
-
-    settingsButtonLook.iconColour = juce::Colour (0xfff1f1f1);
-    settingsButtonLook.iconColourDown = gearFrameOutline;
     settingsButtonLook.frameOutlineColour = gearFrameOutline;
     settingsButtonLook.frameColour = gearFrame;
     settingsButtonLook.frameColourDown = gearFrameDown;
     settingsButtonLook.style = CV::SimplePathButtonLook::iconOnly;
     settingsButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
 
+    settingsButton.setTitle ("Settings");
     settingsButton.setLookAndFeel (&settingsButtonLook);
     settingsButton.onClick = [this]
     { settingsPanel.open(); };
@@ -150,12 +149,12 @@ void TopBar::bindParameterMenu (ParameterMenu& menu)
 
 void TopBar::paint (juce::Graphics& g)
 {
-    const auto& theme = processor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, processor->themeManager.getCurrentThemeIndex(), processor->parameters);
-
-    g.setColour (theme.text);
+    g.setColour (processor->themeManager.getCurrentTheme().text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) getHeight() / cornerDivisor);
+}
 
+void TopBar::followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+{
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
         selector->setArrowColours (theme.text, accent);
@@ -164,13 +163,12 @@ void TopBar::paint (juce::Graphics& g)
         selector->saveButtonLook.c2 = accent;
         selector->dropdownLook.backgroundColour = theme.background;
         selector->dropdownLook.textColour = theme.text;
+        selector->presetBox.setColour (juce::ComboBox::textColourId, theme.text);
     }
 
     settingsButtonLook.iconColour = theme.background;
     settingsButtonLook.iconColourDown = accent;
-    settingsButtonLook.frameOutlineColour = gearFrameOutline;
-    settingsButtonLook.frameColour = gearFrame;
-    settingsButtonLook.frameColourDown = gearFrameDown;
+    repaint();
 }
 
 void TopBar::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "ComboBoxLook.h"
 #include "ControlLooks.h"
 #include "ParameterMenu.h"
@@ -55,6 +56,12 @@ public:
 private:
     void showSide (float side);
     void layOutSelector (PresetSelector& selector);
+
+    /** The browsers' arrows, boxes and save buttons and the gear take the theme and the accent. */
+    void followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent);
+
+    /** Last, as it colours the controls from the start. */
+    AccentFollower accentFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
 };

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 #include "MessageLoop.h"
+#include "editor/ColourAccent.h"
+#include "gui/ComponentSearch.h"
 
 namespace
 {
@@ -492,4 +494,41 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
     themes.setCustomColours (juce::Colour (0xff102030), juce::Colour (0xffa0b0c0), juce::Colour (0xff405060), juce::Colour (0xffff8000));
     expectLabelsIn (themes.getCurrentTheme(), "custom colours changed");
     EXPECT_EQ (themes.getCurrentTheme().text, juce::Colour (0xffa0b0c0));
+}
+
+TEST_F (EditorShell, AModeChangeReachesEveryAccentWithoutAPaint)
+{
+    using Role = CV::ArcSlider::SliderLook::ColourRole;
+    auto& themes = processor.themeManager;
+    auto* feedback = CV::findComponent<CV::ParameterSlider> (*editor, "Feedback");
+    auto* gear = CV::findComponent<juce::Button> (*editor, "Settings");
+    const auto meters = CV::findAllComponents<CV::PeakValueMeter> (*editor);
+    ASSERT_NE (feedback, nullptr);
+    ASSERT_NE (gear, nullptr);
+    ASSERT_EQ (meters.size(), 2u);
+    auto* knob = dynamic_cast<CV::ArcSlider*> (feedback->getParentComponent());
+    auto* gearLook = dynamic_cast<CV::SimplePathButtonLook*> (&gear->getLookAndFeel());
+    ASSERT_NE (knob, nullptr);
+    ASSERT_NE (gearLook, nullptr);
+
+    const auto expectAccent = [&] (juce::Colour accent, const juce::String& situation)
+    {
+        SCOPED_TRACE (situation);
+        EXPECT_EQ (knob->look.colours[Role::valueColour], accent);
+        EXPECT_EQ (gearLook->iconColourDown, accent) << "the gear while pressed";
+
+        for (auto* meter : meters)
+            EXPECT_EQ (meter->barColour, accent);
+    };
+
+    // Every mode but the first has its own accent in the first theme; the others keep theirs.
+    for (const auto& [themeIndex, mode] : { std::pair { 0, 4 }, { 0, 7 }, { 0, 1 }, { 3, 4 }, { 0, 2 } })
+    {
+        themes.setCurrentThemeIndex (themeIndex);
+        setValue (ParamIDs::mode, (float) mode);
+        const auto& theme = themes.getCurrentTheme();
+        expectAccent (getModeAccent (theme.accent, themeIndex, mode), "theme " + juce::String (themeIndex) + ", mode " + juce::String (mode));
+    }
+
+    EXPECT_NE (getModeAccent ({}, 0, 2), getModeAccent ({}, 0, 4)) << "the modes checked differ in their accents";
 }

@@ -212,7 +212,7 @@ TEST_F (Settings, PaintingUsesTheCurrentTheme)
     EXPECT_PIXEL (image, 290, 445, theme.background);
     EXPECT_EQ (panel->versionLabel.findColour (juce::Label::textColourId), theme.dimmed);
     EXPECT_EQ (panel->guiLabel.findColour (juce::Label::textColourId), theme.text);
-    EXPECT_EQ (panel->logo.firstColour, theme.text);
+    EXPECT_EQ (panel->logo.getFirstColour(), theme.text);
     EXPECT_EQ (panel->customThemeMenu.panelColour, theme.background);
     EXPECT_EQ (panel->themeBoxLook.textColour, theme.text);
 }

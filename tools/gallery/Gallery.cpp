@@ -158,7 +158,7 @@ void Sheet::addKnobs (std::vector<Cell>& cells)
             {
                 CV::ArcSlider slider;
                 auto& look = slider.look;
-                look.colours = { theme().text, accent(), theme().text, theme().text };
+                look.setThemeColours (theme().text, accent());
                 look.font = Fonts::getMainFont ((float) area.getHeight() / 6.0f);
                 look.arcFromTop = knob.arcFromTop;
                 look.textOffsetDivisor = knob.timeKnob ? 30.0f : CV::ArcSlider::SliderLook::noTextOffset;
@@ -305,6 +305,7 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
             {
                 ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
                 juce::ComboBox box;
+                box.setColour (juce::ComboBox::textColourId, theme().text);
                 box.addItem (juce::String (id) == "Presets" ? "Endless Cloud" : "Rev Chaos", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
                 paintWithLook (g, box, look, area.withSizeKeepingCentre (area.getWidth(), 30));
@@ -383,8 +384,7 @@ void Sheet::addLibraryPieces (std::vector<Cell>& cells)
     cells.push_back ({ "maker's logo and links", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
             CV::CVLogo logo;
-            logo.firstColour = theme().text;
-            logo.secondColour = accent();
+            logo.setColours (theme().text, accent());
             logo.setBounds (area.withSizeKeepingCentre (area.getWidth(), area.getWidth() * 109 / 236));
             paintComponent (g, logo, logo.getBounds());
         } });
@@ -406,7 +406,7 @@ void Sheet::addLibraryPieces (std::vector<Cell>& cells)
             CV::PreferencesManager preferences (file);
             CV::CustomThemeMenu menu (40.0f, 70.0f, 10.0f, 6.4f, preferences, {}, true);
             menu.rowSpacingDivisor = 2.0f;
-            menu.colourSet = { theme().background, theme().text, theme().dimmed, accent() };
+            menu.setColours ({ theme().background, theme().text, theme().dimmed, accent() });
             menu.customColours = { juce::Colour (0xff202830), juce::Colour (0xffe0e0e0), juce::Colour (0xff505a64), juce::Colour (0xffff8040) };
             menu.bgColourEditor.setLabelValue ("ff202830");
             menu.textColourEditor.setLabelValue ("ffe0e0e0");
