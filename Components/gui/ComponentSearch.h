@@ -26,10 +26,12 @@ Type* findComponentWhere (juce::Component& root, Test&& test)
 template <typename Type = juce::Component>
 Type* findComponent (juce::Component& root, const juce::String& idOrTitle)
 {
-    if (auto* byID = findComponentWhere<Type> (root, [&] (Type& c) { return c.getComponentID() == idOrTitle; }))
+    if (auto* byID = findComponentWhere<Type> (root, [&] (Type& c)
+            { return c.getComponentID() == idOrTitle; }))
         return byID;
 
-    return findComponentWhere<Type> (root, [&] (Type& c) { return c.getTitle() == idOrTitle; });
+    return findComponentWhere<Type> (root, [&] (Type& c)
+        { return c.getTitle() == idOrTitle; });
 }
 
 /** Every component of the given type under root (root itself included), depth first in child order. */

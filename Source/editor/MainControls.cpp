@@ -143,6 +143,7 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     {
         button->setComponentID (id);
         button->setTitle (id);
+        button->setButtonText (id);
     }
 
     pipoButton.setLookAndFeel (&toggleLook);

@@ -49,7 +49,7 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     : processor (&processorToUse)
     , abButtonLook (processorToUse, MultiOptButtonLook::Row::sides)
     , buttonsLook (processorToUse)
-    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets)
+    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets, presetSelectorA.presetBox)
     , settingsPanel (settingsPanelToOpen)
     , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
     , sideAttachment (sideParameter (processorToUse), [this] (float side)
@@ -74,9 +74,11 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     for (auto* button : { &aButton, &bButton })
         button->describeParameter (sideParameter (processorToUse));
 
-    aButton.setComponentID ("A");
-    bButton.setComponentID ("B");
-    randomizeButton.setComponentID ("Randomize!");
+    for (auto [button, caption] : { std::pair<juce::Button*, const char*> { &aButton, "A" }, { &bButton, "B" }, { &randomizeButton, "Randomize!" } })
+    {
+        button->setComponentID (caption);
+        button->setButtonText (caption);
+    }
 
     for (auto* button : { &aButton, &bButton })
         button->setLookAndFeel (&abButtonLook);
@@ -94,6 +96,7 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     {
         selector->presetBox.setLookAndFeel (&presetBoxLook);
         selector->saveButton.setLookAndFeel (&buttonsLook);
+        selector->saveButton.setButtonText ("Save");
         describe (selector->saveButton, "Save current plugin state as a preset.");
         describe (selector->presetBox, "Browse presets or reset the plugin state with the -init- preset.");
         describe (selector->prevPresetButton, "Load previous preset.");

@@ -185,7 +185,7 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 const auto* caption = captions[i];
                 juce::ToggleButton button;
-                button.setComponentID (caption);
+                button.setButtonText (caption);
                 button.setConnectedEdges ((i > 0 ? juce::Button::ConnectedOnLeft : 0) | (i + 1 < captions.size() ? juce::Button::ConnectedOnRight : 0));
                 button.setToggleState (juce::String (caption) == lit, juce::dontSendNotification);
                 paintWithLook (g, button, look, row.removeFromLeft (width));
@@ -211,7 +211,7 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 ToggleLook look (processor);
                 juce::ToggleButton button;
-                button.setComponentID (on ? "PiPo" : "Mono");
+                button.setButtonText (on ? "PiPo" : "Mono");
                 button.setToggleState (on, juce::dontSendNotification);
                 paintWithLook (g, button, look, area.withSizeKeepingCentre (50, area.getHeight()));
             } });
@@ -219,11 +219,11 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 ButtonsLook look (processor);
                 juce::TextButton button;
-                button.setComponentID ("Post");
+                button.setButtonText ("Post");
                 button.setToggleState (on, juce::dontSendNotification);
                 button.setClickingTogglesState (true);
                 juce::ToggleButton toggle;
-                toggle.setComponentID ("Fdb Filter");
+                toggle.setButtonText ("Fdb Filter");
                 toggle.setToggleState (on, juce::dontSendNotification);
                 paintWithLook (g, toggle, look, area.withSizeKeepingCentre (area.getWidth(), 30));
             } });
@@ -303,8 +303,8 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("box \"") + id + "\"", [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
                 juce::ComboBox box;
+                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options, box);
                 box.setColour (juce::ComboBox::textColourId, theme().text);
                 box.addItem (juce::String (id) == "Presets" ? "Endless Cloud" : "Rev Chaos", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
@@ -314,7 +314,8 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
 
     cells.push_back ({ "popup: plain, highlighted, sub-menu", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            ComboBoxLook look (processor, ComboBoxLook::Style::options);
+            const juce::Component popupOwner;
+            ComboBoxLook look (processor, ComboBoxLook::Style::options, popupOwner);
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (area);
             g.setOrigin (area.getPosition());
