@@ -32,7 +32,8 @@ constexpr int captionHeight = 18;
 constexpr int columns = 8;
 constexpr int contactSheetColumns = 3;
 constexpr float contactSheetScale = 0.5f;
-constexpr int darkThemeIndex = 2; // "Haunted": light text on a near-black background
+constexpr int darkThemeIndex = 2;          // "Haunted": light text on a near-black background
+constexpr int maximumModeNameLength = 128; // the host's own limit for a value text
 
 /** Counts the typeface lookups of texts whose font was not built on the embedded face. */
 struct SystemFontTripwire : public juce::LookAndFeel_V4
@@ -550,7 +551,6 @@ int main (int argc, char** argv)
         written = writePng (sheets.back(), folder.getChildFile (name + ".png")) && written;
     };
 
-    const char* modeNames[] = { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
     const auto& themes = processor.themeManager.getThemes();
 
     for (int index = 0; index < (int) themes.size(); ++index)
@@ -559,9 +559,15 @@ int main (int argc, char** argv)
         render (index, 1, juce::String::formatted ("theme-%02d-", index + 1) + name.toLowerCase(), "Theme " + juce::String (index + 1) + ": " + name);
     }
 
-    for (int mode = 2; mode <= 7; ++mode)
-        render (0, mode, "mode-" + juce::String (mode) + "-" + juce::String (modeNames[mode - 1]).toLowerCase().replaceCharacter (' ', '-'),
-            juce::String ("Default theme, mode ") + modeNames[mode - 1]);
+    // Every mode with an accent of its own, named as the mode parameter names it.
+    const auto& modeParameter = *processor.parameters.getParameter (ParamIDs::mode);
+    const auto& modes = modeParameter.getNormalisableRange();
+
+    for (auto mode = (int) modes.start + 1; mode <= (int) modes.end; ++mode)
+    {
+        const auto name = modeParameter.getText (modes.convertTo0to1 ((float) mode), maximumModeNameLength);
+        render (0, mode, "mode-" + juce::String (mode) + "-" + name.toLowerCase().replaceCharacter (' ', '-'), "Default theme, mode " + name);
+    }
 
     written = writePng (contactSheet (sheets), folder.getChildFile ("contact-sheet.png")) && written;
 
