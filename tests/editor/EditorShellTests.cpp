@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 #include "editor/ColourAccent.h"
@@ -476,7 +477,7 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
     {
         SCOPED_TRACE (situation);
         EXPECT_EQ (colourOf (editor->descriptionLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->modeSelectBar.modeLabel), theme.background) << "on the bar, filled with the text colour";
+        EXPECT_EQ (colourOf (labelIn (*editor, "Mode")), theme.background) << "on the bar, filled with the text colour";
         EXPECT_EQ (colourOf (editor->titleBar.nameLabel), theme.text);
         EXPECT_EQ (colourOf (editor->titleBar.diffQualityLabel), theme.text);
         EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -134,7 +135,7 @@ TEST_F (KeysOnTheDesktop, AKnobTakesTheKeysUntilEscapeOrTheMouseLeavesAndButtons
 {
     auto& controls = editor->mainControls;
 
-    for (auto* control : std::initializer_list<juce::Component*> { &controls.pipoButton, &controls.msButton, &editor->modeSelectBar.fdbFilButton,
+    for (auto* control : std::initializer_list<juce::Component*> { &controls.pipoButton, &controls.msButton, &controlIn (*editor, "Fdb Fil"),
              &editor->topBar.bButton, &editor->lockButton, &editor->descriptionLabel })
     {
         click (*control);

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "GestureCounter.h"
 #include "MessageLoop.h"
 #include "PictureTest.h"
@@ -180,7 +181,7 @@ TEST_F (Panels, SwitchesToggleTheirOwnParameterAndMidSideRenamesThePanLetters)
     EXPECT_FLOAT_EQ (value (ParamIDs::pipo), 1.0f);
     EXPECT_FLOAT_EQ (value (ParamIDs::mono), 0.0f);
 
-    for (auto [button, id] : { std::pair<juce::ToggleButton*, const char*> { &modeSelectBar.fdbFilButton, ParamIDs::fdbFil }, { &modeSelectBar.postDistButton, ParamIDs::postDist } })
+    for (auto [button, id] : { std::pair<juce::ToggleButton*, const char*> { &controlIn<juce::ToggleButton> (modeSelectBar, "Fdb Fil"), ParamIDs::fdbFil }, { &controlIn<juce::ToggleButton> (modeSelectBar, "Post Dist"), ParamIDs::postDist } })
     {
         button->triggerClick();
         deliverPendingMessages();
@@ -271,7 +272,7 @@ TEST_F (Panels, ArrowKeysAndWheelStepAsGesturesAndControlsTellTheirNameAndValue)
         { &mainControls.timeMs.slider, ParamIDs::timeMs },
         { &mainControls.panSlider, ParamIDs::pan },
         { &mainControls.pipoButton, ParamIDs::pipo },
-        { &modeSelectBar.modeBox, ParamIDs::mode },
+        { &controlIn (modeSelectBar, "Mode"), ParamIDs::mode },
         { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
     };
 
@@ -318,12 +319,12 @@ TEST_F (Panels, EveryHelpTextExactlyAsWritten)
         { &mainControls.inSlider, "Adjust input volume." },
         { &mainControls.outSlider, "Adjust output volume." },
         { &mainControls.panSlider, "Control panning of the wet signal." },
-        { &modeSelectBar.modeLabel, "Change the way the delayed signal is played back." },
-        { &modeSelectBar.modeBox, "Change the way the delayed signal is played back." },
-        { &modeSelectBar.distLabel, "Change the distortion sound that is controlled with the \"Distortion\" slider." },
-        { &modeSelectBar.distFunctionBox, "Change the distortion sound that is controlled with the \"Distortion\" slider." },
-        { &modeSelectBar.fdbFilButton, "When this is enabled, the high and low cut are processed on the delayed signal. By default, the filtering is done on the input signal." },
-        { &modeSelectBar.postDistButton, "When this is enabled, the distortion is done just before the output. By default the distortion is done on the input signal." },
+        { &labelIn (modeSelectBar, "Mode"), "Change the way the delayed signal is played back." },
+        { &controlIn (modeSelectBar, "Mode"), "Change the way the delayed signal is played back." },
+        { &labelIn (modeSelectBar, "Dist"), "Change the distortion sound that is controlled with the \"Distortion\" slider." },
+        { &controlIn (modeSelectBar, "DistFunction"), "Change the distortion sound that is controlled with the \"Distortion\" slider." },
+        { &controlIn (modeSelectBar, "Fdb Fil"), "When this is enabled, the high and low cut are processed on the delayed signal. By default, the filtering is done on the input signal." },
+        { &controlIn (modeSelectBar, "Post Dist"), "When this is enabled, the distortion is done just before the output. By default the distortion is done on the input signal." },
         { &titleBar.diffQualityLabel, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
         { &titleBar.diffQualitySlider, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
         { &titleBar.echoOffsetSlider, "Change the offset of the echoes in reverse and chaos modes relative to the delay time." },
@@ -343,12 +344,14 @@ TEST_F (Panels, EveryHelpTextExactlyAsWritten)
 
 TEST_F (Panels, ModeBoxesListTheParametersOptionsAndTheTitleBarSliderFollowsTheMode)
 {
-    ASSERT_EQ (modeSelectBar.modeBox.getNumItems(), 7);
-    EXPECT_EQ (modeSelectBar.modeBox.getItemText (6), "Pitch");
-    ASSERT_EQ (modeSelectBar.distFunctionBox.getNumItems(), 15);
-    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemText (0), "Saturation");
-    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemId (14), 15);
-    EXPECT_EQ (modeSelectBar.distFunctionBox.getItemText (14), "Fresh");
+    auto& modeBox = controlIn<juce::ComboBox> (modeSelectBar, "Mode");
+    auto& distFunctionBox = controlIn<juce::ComboBox> (modeSelectBar, "DistFunction");
+    ASSERT_EQ (modeBox.getNumItems(), 7);
+    EXPECT_EQ (modeBox.getItemText (6), "Pitch");
+    ASSERT_EQ (distFunctionBox.getNumItems(), 15);
+    EXPECT_EQ (distFunctionBox.getItemText (0), "Saturation");
+    EXPECT_EQ (distFunctionBox.getItemId (14), 15);
+    EXPECT_EQ (distFunctionBox.getItemText (14), "Fresh");
 
     struct Case
     {
@@ -368,7 +371,7 @@ TEST_F (Panels, ModeBoxesListTheParametersOptionsAndTheTitleBarSliderFollowsTheM
     for (const auto& row : cases)
     {
         SCOPED_TRACE (row.mode);
-        modeSelectBar.modeBox.setSelectedId (row.mode, juce::sendNotificationSync); // item IDs are the mode values
+        modeBox.setSelectedId (row.mode, juce::sendNotificationSync); // item IDs are the mode values
         EXPECT_FLOAT_EQ (value (ParamIDs::mode), (float) row.mode);
         EXPECT_EQ (titleBar.captionLabel.getText(), row.caption);
         EXPECT_FLOAT_EQ (titleBar.captionAlpha, row.alpha);
@@ -427,9 +430,9 @@ TEST_F (Panels, PicturesShowTheModeAccentAndTheBandInTheTextColour)
         EXPECT_PIXEL (controls, nrm.getX() + nrm.getWidth() / 8, nrm.getCentreY(), theme.text);
 
         const auto bar = paint (modeSelectBar, 880, 42);
-        const auto band = modeSelectBar.backgroundArea;
+        const juce::Rectangle<int> band (22, 0, 836, 42); // the bar less a fortieth of its width on each side
         EXPECT_PIXEL (bar, band.getX() + 6, band.getCentreY(), theme.text);
-        EXPECT_PIXEL (bar, modeSelectBar.fdbFilButton.getX() - 4, band.getCentreY(), theme.text);
+        EXPECT_PIXEL (bar, controlIn (modeSelectBar, "Fdb Fil").getX() - 4, band.getCentreY(), theme.text);
         EXPECT_PIXEL (bar, 3, band.getCentreY(), juce::Colours::transparentBlack);
 
         const auto title = paint (titleBar, 852, 90);

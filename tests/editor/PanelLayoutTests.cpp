@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "PictureTest.h"
 
 #include "PluginProcessor.h"
@@ -7,6 +8,9 @@
 
 namespace
 {
+/** The panel painted alone at its size, on a transparent ground. */
+juce::Image paintPanel (juce::Component& panel) { return panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f); }
+
 struct TabledBounds
 {
     const char* name;
@@ -146,20 +150,26 @@ TEST (ModeSelectBarLayout, EveryChildAtTheDefaultSize)
     ModeSelectBar bar (processor);
     bar.setBounds (0, 0, 880, 42);
 
+    auto& modeLabel = labelIn (bar, "Mode");
     const std::pair<juce::Component*, juce::Rectangle<int>> rows[] = {
-        { &bar.modeLabel, { 35, 8, 78, 26 } },
-        { &bar.modeBox, { 113, 8, 157, 26 } },
-        { &bar.distLabel, { 296, 8, 78, 26 } },
-        { &bar.distFunctionBox, { 374, 8, 157, 26 } },
-        { &bar.fdbFilButton, { 570, 8, 119, 26 } },
-        { &bar.postDistButton, { 713, 8, 119, 26 } },
+        { &modeLabel, { 35, 8, 78, 26 } },
+        { &controlIn (bar, "Mode"), { 113, 8, 157, 26 } },
+        { &labelIn (bar, "Dist"), { 296, 8, 78, 26 } },
+        { &controlIn (bar, "DistFunction"), { 374, 8, 157, 26 } },
+        { &controlIn (bar, "Fdb Fil"), { 570, 8, 119, 26 } },
+        { &controlIn (bar, "Post Dist"), { 713, 8, 119, 26 } },
     };
 
     for (const auto& [child, expected] : rows)
         EXPECT_EQ (child->getBounds(), expected) << bar.getIndexOfChildComponent (child);
 
-    EXPECT_EQ (bar.backgroundArea, juce::Rectangle<int> (22, 0, 836, 42));
-    EXPECT_NEAR (bar.modeLabel.getFont().getHeight(), 23.6f, 0.05f); // 26 / 1.1, tabled to one decimal
+    // The band (22, 0, 836, 42), filled with the text colour, its rounded corners left aside.
+    const auto picture = paintPanel (bar);
+    const auto text = processor.themeManager.getCurrentTheme().text;
+    for (const auto& [x, y, inside] : { std::tuple { 21, 21, false }, { 22, 21, true }, { 857, 21, true }, { 858, 21, false }, { 440, 0, true }, { 440, 41, true } })
+        EXPECT_EQ (picture.getPixelAt (x, y) == text, inside) << x << ", " << y;
+
+    EXPECT_NEAR (modeLabel.getFont().getHeight(), 23.6f, 0.05f); // 26 / 1.1, tabled to one decimal
     expectSaneAt (bar, 550, 26, {});
 }
 

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 
@@ -76,10 +77,10 @@ TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
         { &controls.monoButton, ParamIDs::mono },
         { &controls.midSideButton, ParamIDs::midSideMode },
         { &controls.tripButton, ParamIDs::timeMode },
-        { &modeBar.modeBox, ParamIDs::mode },
-        { modeBar.distFunctionBox.getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
-        { &modeBar.fdbFilButton, ParamIDs::fdbFil },
-        { &modeBar.postDistButton, ParamIDs::postDist },
+        { &controlIn (modeBar, "Mode"), ParamIDs::mode },
+        { controlIn (modeBar, "DistFunction").getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
+        { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil },
+        { &controlIn (modeBar, "Post Dist"), ParamIDs::postDist },
         { &topBar.bButton, ParamIDs::splitTestingSide },
     };
 
@@ -143,10 +144,10 @@ TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickT
         { &controls.pipoButton, ParamIDs::pipo, 1.0f, false },
         { &controls.midSideButton, ParamIDs::midSideMode, 1.0f, false },
         { &controls.msButton, ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
-        { &modeBar.fdbFilButton, ParamIDs::fdbFil, 1.0f, false },
+        { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil, 1.0f, false },
         { &editor->topBar.aButton, ParamIDs::splitTestingSide, 1.0f, false },
-        { &modeBar.modeBox, ParamIDs::mode, 5.0f, true },
-        { &modeBar.distFunctionBox, ParamIDs::distFunction, 9.0f, true },
+        { &controlIn (modeBar, "Mode"), ParamIDs::mode, 5.0f, true },
+        { &controlIn (modeBar, "DistFunction"), ParamIDs::distFunction, 9.0f, true },
     };
 
     const auto click = [] (juce::Component& control, juce::ModifierKeys::Flags flags)

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 
 namespace
@@ -146,13 +147,14 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
     editor->topBar.presetSelectorA.updatePresetsList();
 
     auto& panel = editor->settingsPanel;
-    auto& modeBar = editor->modeSelectBar;
+    auto& modeBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "Mode");
+    auto& distFunctionBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "DistFunction");
     auto& presets = editor->topBar.presetSelectorA;
     const Box boxes[] = {
         { "theme", &panel.themeBox, &panel.themeBoxLook },
         { "fps", &panel.fpsBox, &panel.fpsBoxLook },
-        { "mode", &modeBar.modeBox, &modeBar.comboBoxLook },
-        { "distortion", &modeBar.distFunctionBox, &modeBar.comboBoxLook },
+        { "mode", &modeBox, &modeBox.getLookAndFeel() },
+        { "distortion", &distFunctionBox, &distFunctionBox.getLookAndFeel() },
         { "presets", &presets.presetBox, &editor->topBar.presetBoxLook },
     };
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "gui/ComponentSearch.h"
+
+#include <stdexcept>
+
+/** The control of this type under root with this component ID or title (a control bound to a
+    parameter carries the parameter's name); a test asking for one that is not there fails. */
+template <typename Type = juce::Component>
+Type& controlIn (juce::Component& root, const juce::String& idOrTitle)
+{
+    if (auto* found = CV::findComponent<Type> (root, idOrTitle))
+        return *found;
+
+    throw std::runtime_error (("no control \"" + idOrTitle + "\"").toStdString());
+}
+
+/** The label under root that shows this text. */
+inline juce::Label& labelIn (juce::Component& root, const juce::String& text)
+{
+    if (auto* found = CV::findComponentWhere<juce::Label> (root, [&] (juce::Label& label)
+            { return label.getText() == text; }))
+        return *found;
+
+    throw std::runtime_error (("no label \"" + text + "\"").toStdString());
+}
