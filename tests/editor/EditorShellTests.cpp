@@ -212,7 +212,7 @@ TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
 TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
 {
     auto& titleBar = editor->titleBar;
-    auto& caption = titleBar.captionLabel;
+    auto& caption = controlIn<juce::Label> (titleBar, "Caption");
     const auto textOf = [this] (const char* id)
     {
         auto* parameter = processor.parameters.getParameter (id);
@@ -228,9 +228,9 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         juce::Component* hovered;
         juce::String shown, restored;
     } captions[] = {
-        { 6, &titleBar.frequencyShiftSlider, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
+        { 6, &controlIn (titleBar, "FrequencyShift"), textOf (ParamIDs::frequencyShift), "Frequency Shift" },
         { 6, &caption, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
-        { 7, &titleBar.pitchShiftSlider, textOf (ParamIDs::pitchShift), "Pitch Shift" },
+        { 7, &controlIn (titleBar, "PitchShift"), textOf (ParamIDs::pitchShift), "Pitch Shift" },
         { 1, &caption, "Echo Offset", "Echo Offset" }, // nothing to show in the normal mode
     };
 
@@ -389,7 +389,8 @@ TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
     ASSERT_TRUE (editor->isBypassed);
     const auto veiled = paint (*editor, 880, 586);
 
-    const auto name = editor->titleBar.nameArea.translated (editor->titleBar.getX() + editor->titleBar.nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
+    const auto& nameLabel = labelIn (editor->titleBar, "Quello");
+    const auto name = nameLabel.getBounds().translated (editor->titleBar.getX() + nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
     int nameTextPixels = 0, dimmedPixels = 0;
 
     for (int y = 0; y < plain.getHeight(); y += 3)
@@ -478,8 +479,8 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
         SCOPED_TRACE (situation);
         EXPECT_EQ (colourOf (editor->descriptionLabel), theme.text);
         EXPECT_EQ (colourOf (labelIn (*editor, "Mode")), theme.background) << "on the bar, filled with the text colour";
-        EXPECT_EQ (colourOf (editor->titleBar.nameLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->titleBar.diffQualityLabel), theme.text);
+        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Quello")), theme.text);
+        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Diff Quality")), theme.text);
         EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);
         EXPECT_EQ (colourOf (editor->settingsPanel.guiLabel), theme.text);
         EXPECT_EQ (colourOf (editor->settingsPanel.versionLabel), theme.dimmed);

@@ -69,7 +69,7 @@ TEST_F (Keys, OnlySlidersAndTextBoxesTakeTheFocusWhenClicked)
 TEST_F (Keys, EveryKeyButTheArrowsAndEscapeIsLeftToTheHost)
 {
     for (auto* slider : std::initializer_list<juce::Slider*> { &editor->mainControls.feedback.slider, &editor->mainControls.panSlider,
-             &editor->titleBar.diffQualitySlider })
+             &controlIn<juce::Slider> (editor->titleBar, "DiffQuality") })
     {
         const auto before = slider->getValue();
 

@@ -196,8 +196,8 @@ TEST_F (Panels, DoubleClickReturnsToTheDefaultAsOneGesture)
         { &mainControls.lowCut.slider, ParamIDs::lowCut },
         { &mainControls.inSlider, ParamIDs::in },
         { &mainControls.panSlider, ParamIDs::pan },
-        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
-        { &titleBar.echoOffsetSlider, ParamIDs::echoOffset },
+        { &controlIn<CV::ParameterSlider> (titleBar, "DiffQuality"), ParamIDs::diffQuality },
+        { &controlIn<CV::ParameterSlider> (titleBar, "EchoOffset"), ParamIDs::echoOffset },
     };
 
     for (const auto& [slider, id] : sliders)
@@ -273,7 +273,7 @@ TEST_F (Panels, ArrowKeysAndWheelStepAsGesturesAndControlsTellTheirNameAndValue)
         { &mainControls.panSlider, ParamIDs::pan },
         { &mainControls.pipoButton, ParamIDs::pipo },
         { &controlIn (modeSelectBar, "Mode"), ParamIDs::mode },
-        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
+        { &controlIn (titleBar, "PitchShift"), ParamIDs::pitchShift },
     };
 
     for (const auto& [component, id] : titled)
@@ -325,11 +325,11 @@ TEST_F (Panels, EveryHelpTextExactlyAsWritten)
         { &controlIn (modeSelectBar, "DistFunction"), "Change the distortion sound that is controlled with the \"Distortion\" slider." },
         { &controlIn (modeSelectBar, "Fdb Fil"), "When this is enabled, the high and low cut are processed on the delayed signal. By default, the filtering is done on the input signal." },
         { &controlIn (modeSelectBar, "Post Dist"), "When this is enabled, the distortion is done just before the output. By default the distortion is done on the input signal." },
-        { &titleBar.diffQualityLabel, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
-        { &titleBar.diffQualitySlider, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
-        { &titleBar.echoOffsetSlider, "Change the offset of the echoes in reverse and chaos modes relative to the delay time." },
-        { &titleBar.frequencyShiftSlider, "Change the amount of frequency shifting." },
-        { &titleBar.pitchShiftSlider, "Change the amount of pitch shifting." },
+        { &labelIn (titleBar, "Diff Quality"), "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
+        { &controlIn (titleBar, "DiffQuality"), "Move to the left to save CPU or to the right to make the diffusion more \"smeared\"." },
+        { &controlIn (titleBar, "EchoOffset"), "Change the offset of the echoes in reverse and chaos modes relative to the delay time." },
+        { &controlIn (titleBar, "FrequencyShift"), "Change the amount of frequency shifting." },
+        { &controlIn (titleBar, "PitchShift"), "Change the amount of pitch shifting." },
     };
 
     for (const auto& [component, text] : texts)
@@ -338,7 +338,7 @@ TEST_F (Panels, EveryHelpTextExactlyAsWritten)
     // Labels and meters have none, so the help line falls back to the panel's, then the mode's.
     for (juce::Component* silent : std::initializer_list<juce::Component*> { &mainControls.leftMeter, &mainControls.rightMeter, &mainControls.resonanceLabel,
              &mainControls.inOutLabel, &mainControls.leftRightLabel, &mainControls.midSideLabel, &mainControls.panLeftLabel,
-             &mainControls.panRightLabel, &mainControls, &titleBar.nameLabel, &titleBar.captionLabel })
+             &mainControls.panRightLabel, &mainControls, &labelIn (titleBar, "Quello"), &controlIn (titleBar, "Caption") })
         EXPECT_FALSE (silent->getProperties().contains ("description")) << mainControls.getIndexOfChildComponent (silent);
 }
 
@@ -361,11 +361,16 @@ TEST_F (Panels, ModeBoxesListTheParametersOptionsAndTheTitleBarSliderFollowsTheM
         float alpha;
     };
 
+    auto& echoOffsetSlider = controlIn<juce::Slider> (titleBar, "EchoOffset");
+    auto& frequencyShiftSlider = controlIn<juce::Slider> (titleBar, "FrequencyShift");
+    auto& pitchShiftSlider = controlIn<juce::Slider> (titleBar, "PitchShift");
+    auto& caption = controlIn<juce::Label> (titleBar, "Caption");
+
     const Case cases[] = {
-        { 7, &titleBar.pitchShiftSlider, "Pitch Shift", 1.0f },
-        { 6, &titleBar.frequencyShiftSlider, "Frequency Shift", 1.0f },
-        { 1, &titleBar.echoOffsetSlider, "Echo Offset", 0.3f },
-        { 4, &titleBar.echoOffsetSlider, "Echo Offset", 1.0f },
+        { 7, &pitchShiftSlider, "Pitch Shift", 1.0f },
+        { 6, &frequencyShiftSlider, "Frequency Shift", 1.0f },
+        { 1, &echoOffsetSlider, "Echo Offset", 0.3f },
+        { 4, &echoOffsetSlider, "Echo Offset", 1.0f },
     };
 
     for (const auto& row : cases)
@@ -373,10 +378,10 @@ TEST_F (Panels, ModeBoxesListTheParametersOptionsAndTheTitleBarSliderFollowsTheM
         SCOPED_TRACE (row.mode);
         modeBox.setSelectedId (row.mode, juce::sendNotificationSync); // item IDs are the mode values
         EXPECT_FLOAT_EQ (value (ParamIDs::mode), (float) row.mode);
-        EXPECT_EQ (titleBar.captionLabel.getText(), row.caption);
-        EXPECT_FLOAT_EQ (titleBar.captionAlpha, row.alpha);
+        EXPECT_EQ (caption.getText(), row.caption);
+        EXPECT_NEAR (caption.findColour (juce::Label::textColourId).getFloatAlpha(), row.alpha, 1.0f / 255.0f);
 
-        for (auto* slider : { &titleBar.echoOffsetSlider, &titleBar.frequencyShiftSlider, &titleBar.pitchShiftSlider })
+        for (auto* slider : { &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         {
             EXPECT_EQ (slider->isVisible(), slider == row.shown);
             EXPECT_EQ (takesClicks (*slider), slider == row.shown);
@@ -392,15 +397,16 @@ TEST_F (Panels, OnlyAClickOnTheProductNameTogglesBypass)
         titleBar.mouseUp (mouseAt (titleBar, point.toFloat()));
     };
 
+    const auto nameArea = labelIn (titleBar, "Quello").getBounds();
     GestureCounter gestures (parameter (ParamIDs::bypassAll));
-    clickAt (titleBar.nameArea.getCentre());
+    clickAt (nameArea.getCentre());
     EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 1.0f);
-    clickAt (titleBar.nameArea.getCentre());
+    clickAt (nameArea.getCentre());
     EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 0.0f);
     EXPECT_EQ (gestures.begun, 0) << "the bypass click is a plain change, without a gesture";
 
-    for (const auto outside : { titleBar.logoArea.getCentre(), titleBar.nameArea.getTopRight(), titleBar.echoOffsetSlider.getBounds().getCentre(),
-             juce::Point<int> (5, titleBar.nameArea.getBottom()) })
+    for (const auto outside : { controlIn (titleBar, "Logo").getBounds().getCentre(), nameArea.getTopRight(), controlIn (titleBar, "EchoOffset").getBounds().getCentre(),
+             juce::Point<int> (5, nameArea.getBottom()) })
     {
         clickAt (outside);
         EXPECT_FLOAT_EQ (value (ParamIDs::bypassAll), 0.0f) << outside.toString();
@@ -436,9 +442,10 @@ TEST_F (Panels, PicturesShowTheModeAccentAndTheBandInTheTextColour)
         EXPECT_PIXEL (bar, 3, band.getCentreY(), juce::Colours::transparentBlack);
 
         const auto title = paint (titleBar, 852, 90);
+        const auto logoArea = controlIn (titleBar, "Logo").getBounds();
         auto logoPixels = 0;
-        for (auto y = titleBar.logoArea.getY(); y < titleBar.logoArea.getBottom(); y += 2)
-            for (auto x = titleBar.logoArea.getX(); x < titleBar.logoArea.getRight(); x += 2)
+        for (auto y = logoArea.getY(); y < logoArea.getBottom(); y += 2)
+            for (auto x = logoArea.getX(); x < logoArea.getRight(); x += 2)
                 logoPixels += near (title, (float) x, (float) y, theme.text) ? 1 : 0;
         EXPECT_GT (logoPixels, 50) << "the logo is filled in the text colour";
     }

@@ -177,26 +177,28 @@ TEST (TitleBarLayout, EveryChildAtTheDefaultAndTheLargestSize)
 {
     VantrelDelayAudioProcessor processor;
     TitleBar bar (processor);
+    auto& nameLabel = labelIn (bar, "Quello");
+    auto& caption = controlIn<juce::Label> (bar, "Caption");
+    auto& echoOffset = controlIn (bar, "EchoOffset");
+    auto& frequencyShift = controlIn (bar, "FrequencyShift");
+    auto& pitchShift = controlIn (bar, "PitchShift");
     const auto at = [] (juce::Component& c)
     { return [&c]
       { return c.getBounds(); }; };
 
     expectBounds (bar, size (852, 90), size (1450, 152), {
-                                                             { { "nameArea", { 0, -3, 230, 90 }, { 0, -6, 391, 152 } }, [&bar]
-                                                                 { return bar.nameArea; } },
-                                                             { { "nameLabel", { 0, -3, 230, 90 }, { 0, -6, 391, 152 } }, at (bar.nameLabel) },
-                                                             { { "logoArea", { 244, 14, 242, 68 }, { 415, 24, 413, 114 } }, [&bar]
-                                                                 { return bar.logoArea; } },
-                                                             { { "echoOffsetSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (bar.echoOffsetSlider) },
-                                                             { { "frequencyShiftSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (bar.frequencyShiftSlider) },
-                                                             { { "pitchShiftSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (bar.pitchShiftSlider) },
-                                                             { { "captionLabel", { 512, 45, 170, 45 }, { 872, 76, 289, 76 } }, at (bar.captionLabel) },
-                                                             { { "diffQualitySlider", { 690, 0, 154, 45 }, { 1175, 0, 261, 76 } }, at (bar.diffQualitySlider) },
-                                                             { { "diffQualityLabel", { 682, 45, 170, 45 }, { 1161, 76, 289, 76 } }, at (bar.diffQualityLabel) },
+                                                             { { "nameLabel", { 0, -3, 230, 90 }, { 0, -6, 391, 152 } }, at (nameLabel) },
+                                                             { { "logo", { 244, 14, 242, 68 }, { 415, 24, 413, 114 } }, at (controlIn (bar, "Logo")) },
+                                                             { { "echoOffsetSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (echoOffset) },
+                                                             { { "frequencyShiftSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (frequencyShift) },
+                                                             { { "pitchShiftSlider", { 520, 0, 154, 45 }, { 886, 0, 261, 76 } }, at (pitchShift) },
+                                                             { { "captionLabel", { 512, 45, 170, 45 }, { 872, 76, 289, 76 } }, at (caption) },
+                                                             { { "diffQualitySlider", { 690, 0, 154, 45 }, { 1175, 0, 261, 76 } }, at (controlIn (bar, "DiffQuality")) },
+                                                             { { "diffQualityLabel", { 682, 45, 170, 45 }, { 1161, 76, 289, 76 } }, at (labelIn (bar, "Diff Quality")) },
                                                          });
 
     bar.setBounds (size (852, 90));
-    EXPECT_FLOAT_EQ (bar.titleFont.getHeight(), 72.0f);
-    EXPECT_NEAR (bar.captionLabel.getFont().getHeight(), 20.45f, 0.01f);
-    expectSaneAt (bar, 533, 56, { { &bar.echoOffsetSlider, &bar.frequencyShiftSlider }, { &bar.echoOffsetSlider, &bar.pitchShiftSlider }, { &bar.frequencyShiftSlider, &bar.pitchShiftSlider } });
+    EXPECT_FLOAT_EQ (nameLabel.getFont().getHeight(), 72.0f);
+    EXPECT_NEAR (caption.getFont().getHeight(), 20.45f, 0.01f);
+    expectSaneAt (bar, 533, 56, { { &echoOffset, &frequencyShift }, { &echoOffset, &pitchShift }, { &frequencyShift, &pitchShift } });
 }
