@@ -92,8 +92,7 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     const auto report = [this] (const juce::String& problem)
     { showProblem (problem); };
-    topBar.presetSelectorA.reportProblem = report;
-    topBar.presetSelectorB.reportProblem = report;
+    topBar.reportProblemsTo (report);
     settingsPanel.reportProblem = report;
 
     // The top bar's gear opens it.
@@ -340,9 +339,7 @@ int VantrelDelayAudioProcessorEditor::currentMode() const
 void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
 {
     audioProcessor.splitTestRecords.setDryWetLocked (locked);
-
-    for (auto* selector : { &topBar.presetSelectorA, &topBar.presetSelectorB })
-        selector->excludedParameterIDs = locked ? lockedParameterIDs : juce::StringArray();
+    topBar.keepOnPresetLoads (locked ? lockedParameterIDs : juce::StringArray());
 }
 
 std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme()

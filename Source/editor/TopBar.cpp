@@ -92,6 +92,9 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     describe (bButton, "Switch to split testing side B. With split testing you can quickly listen for differences between two sounds.");
     describe (randomizeButton, "Randomize all parameters in the plugin to discover new interesting sounds.");
 
+    presetSelectorA.setComponentID ("Presets A");
+    presetSelectorB.setComponentID ("Presets B");
+
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
         selector->presetBox.setLookAndFeel (&presetBoxLook);
@@ -132,6 +135,18 @@ void TopBar::followRestoredState()
 
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
         selector->initialize();
+}
+
+void TopBar::reportProblemsTo (std::function<void (const juce::String&)> report)
+{
+    presetSelectorA.reportProblem = report;
+    presetSelectorB.reportProblem = std::move (report);
+}
+
+void TopBar::keepOnPresetLoads (const juce::StringArray& parameterIDs)
+{
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+        selector->excludedParameterIDs = parameterIDs;
 }
 
 void TopBar::showSide (float side)

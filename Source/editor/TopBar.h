@@ -39,6 +39,13 @@ public:
         both browsers to the presets the restored state names. */
     void followRestoredState();
 
+    /** Where both browsers tell, in one line for the user, why a preset was not saved or read. */
+    void reportProblemsTo (std::function<void (const juce::String&)> report);
+
+    /** The parameters both browsers leave alone when they load a preset file. */
+    void keepOnPresetLoads (const juce::StringArray& parameterIDs);
+
+private:
     VantrelDelayAudioProcessor* processor;
     MultiOptButtonLook abButtonLook;
     ButtonsLook buttonsLook;
@@ -53,7 +60,6 @@ public:
     PresetSelector presetSelectorA, presetSelectorB;
     juce::Rectangle<int> backgroundArea, randomizeArea, aButtonArea, bButtonArea, selectorArea, settingsButtonArea;
 
-private:
     void showSide (float side);
     void layOutSelector (PresetSelector& selector);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/ComponentSearch.h"
+#include "gui/PresetSelector.h"
 
 #include <stdexcept>
 
@@ -23,4 +24,10 @@ inline juce::Label& labelIn (juce::Component& root, const juce::String& text)
         return *found;
 
     throw std::runtime_error (("no label \"" + text + "\"").toStdString());
+}
+
+/** The preset browser of side "A" or "B" under root. */
+inline CV::PresetSelector& browserIn (juce::Component& root, const juce::String& side)
+{
+    return controlIn<CV::PresetSelector> (root, "Presets " + side);
 }

@@ -310,7 +310,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
     setValue (ParamIDs::dry, 0.2f);
     setValue (ParamIDs::wet, 0.3f);
     setValue (ParamIDs::feedback, 0.9f);
-    auto& selector = editor->topBar.presetSelectorA;
+    auto& selector = browserIn (editor->topBar, "A");
     const auto file = selector.getLibrary().userFolder.getChildFile ("Saved.cvpreset");
     selector.savePresetTo (file);
     ASSERT_TRUE (file.existsAsFile());
@@ -325,7 +325,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
     editor->lockButton.setToggleState (true, juce::dontSendNotification);
     editor->lockButton.onClick();
-    EXPECT_EQ (editor->topBar.presetSelectorB.excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    EXPECT_EQ (browserIn (editor->topBar, "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.7f, 1.0e-6f) << "locked";
@@ -337,7 +337,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
     editor->lockButton.setToggleState (false, juce::dontSendNotification);
     editor->lockButton.onClick();
-    EXPECT_TRUE (editor->topBar.presetSelectorA.excludedParameterIDs.isEmpty());
+    EXPECT_TRUE (browserIn (editor->topBar, "A").excludedParameterIDs.isEmpty());
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.2f, 1.0e-6f) << "unlocked";
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.3f, 1.0e-6f) << "unlocked";

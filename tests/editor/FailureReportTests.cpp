@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -39,7 +40,7 @@ protected:
     FreshSettings settings;
     VantrelDelayAudioProcessor processor;
     std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
-    CV::PresetSelector& selector = editor->topBar.presetSelectorA;
+    CV::PresetSelector& selector = browserIn (editor->topBar, "A");
 };
 }
 

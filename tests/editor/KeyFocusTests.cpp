@@ -136,7 +136,7 @@ TEST_F (KeysOnTheDesktop, AKnobTakesTheKeysUntilEscapeOrTheMouseLeavesAndButtons
     auto& controls = editor->mainControls;
 
     for (auto* control : std::initializer_list<juce::Component*> { &controls.pipoButton, &controls.msButton, &controlIn (*editor, "Fdb Fil"),
-             &editor->topBar.bButton, &editor->lockButton, &editor->descriptionLabel })
+             &controlIn<juce::Button> (editor->topBar, "B"), &editor->lockButton, &editor->descriptionLabel })
     {
         click (*control);
         EXPECT_FALSE (focusIsIn (*editor)) << control->getComponentID() << ": a click there leaves the keys with the host";

@@ -81,7 +81,7 @@ TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
         { controlIn (modeBar, "DistFunction").getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
         { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil },
         { &controlIn (modeBar, "Post Dist"), ParamIDs::postDist },
-        { &topBar.bButton, ParamIDs::splitTestingSide },
+        { &controlIn<juce::Button> (topBar, "B"), ParamIDs::splitTestingSide },
     };
 
     for (const auto& [control, id] : bound)
@@ -145,7 +145,7 @@ TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickT
         { &controls.midSideButton, ParamIDs::midSideMode, 1.0f, false },
         { &controls.msButton, ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
         { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil, 1.0f, false },
-        { &editor->topBar.aButton, ParamIDs::splitTestingSide, 1.0f, false },
+        { &controlIn<juce::Button> (editor->topBar, "A"), ParamIDs::splitTestingSide, 1.0f, false },
         { &controlIn (modeBar, "Mode"), ParamIDs::mode, 5.0f, true },
         { &controlIn (modeBar, "DistFunction"), ParamIDs::distFunction, 9.0f, true },
     };

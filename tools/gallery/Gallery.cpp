@@ -17,6 +17,7 @@
 #include "editor/dBMeter.h"
 #include "gui/ArcSlider.h"
 #include "gui/CVLogo.h"
+#include "gui/ComponentSearch.h"
 #include "gui/CustomThemeMenu.h"
 #include "gui/Icons.h"
 #include "gui/SimpleLooks.h"
@@ -482,7 +483,7 @@ bool writeScreenshots (const juce::File& folder)
         snapshot ("editor-dark-theme.png");
         processor.themeManager.setCurrentThemeIndex (0);
         snapshot ("editor-default-theme.png");
-        editor.topBar.settingsButton.onClick();
+        CV::findComponent<juce::Button> (editor, "Settings")->onClick();
         snapshot ("editor-settings.png");
     }
     scratch.deleteRecursively();
