@@ -238,8 +238,8 @@ void VantrelDelayAudioProcessorEditor::timerCallback()
         followProcessorState();
     }
 
-    if (settingsPanel.refreshRate != currentTimerHz)
-        followRefreshRate (settingsPanel.refreshRate);
+    if (settingsPanel.getRefreshRate() != currentTimerHz)
+        followRefreshRate (settingsPanel.getRefreshRate());
 
     if (isShowingProblem() && juce::Time::getMillisecondCounter() >= problemShownUntil)
     {
@@ -359,12 +359,7 @@ std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme(
 
 void VantrelDelayAudioProcessorEditor::showCustomColours()
 {
-    const auto colours = updateCustomTheme();
-    auto& menu = settingsPanel.customThemeMenu;
-    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
-
-    for (size_t i = 0; i < editors.size(); ++i)
-        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+    settingsPanel.showCustomColours (updateCustomTheme());
 }
 
 void VantrelDelayAudioProcessorEditor::settingChanged (const juce::String& key)

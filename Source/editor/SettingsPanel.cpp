@@ -126,6 +126,14 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
 
     addAndMakeVisible (logo);
 
+    const std::pair<juce::Component*, const char*> ids[] = {
+        { &customThemeMenu, "CustomThemeMenu" }, { &versionLabel, "VersionLabel" }, { &guiLabel, "GuiLabel" }, { &themeBox, "ThemeBox" },
+        { &editColoursButton, "EditColoursButton" }, { &fpsLabel, "FpsLabel" }, { &fpsBox, "FpsBox" }, { &logo, "Logo" }
+    };
+
+    for (const auto& [child, id] : ids)
+        child->setComponentID (id);
+
     // Last, so that it lies over everything else of the panel.
     addChildComponent (customThemeMenu);
 
@@ -169,6 +177,15 @@ void SettingsPanel::refreshRateChosen()
 
     preferences.setValue (CV::PreferencesManager::fpsKey, id);
     refreshRate = refreshRates[(size_t) id - 1];
+}
+
+void SettingsPanel::showCustomColours (const std::array<juce::Colour, 4>& colours)
+{
+    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &customThemeMenu.bgColourEditor, &customThemeMenu.textColourEditor,
+        &customThemeMenu.dimmedColourEditor, &customThemeMenu.accentColourEditor };
+
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
 }
 
 void SettingsPanel::settingChanged (const juce::String& key)

@@ -39,6 +39,20 @@ public:
     void resized() override;
 
     /** The rate the editor's timer should run at, in Hz. */
+    int getRefreshRate() const noexcept { return refreshRate; }
+
+    /** Shows the custom theme's colours, as background, text, dimmed, accent, in its editor. */
+    void showCustomColours (const std::array<juce::Colour, 4>& colours);
+
+    /** Opens a link and says whether that worked; the desktop's browser by default. Tests put
+        a recorder here. */
+    std::function<bool (const juce::URL&)> openLink = [] (const juce::URL& url)
+    { return url.launchInDefaultBrowser(); };
+
+    /** Told, in one line for the user, when a link cannot be opened. */
+    std::function<void (const juce::String&)> reportProblem;
+
+private:
     int refreshRate = 60;
     CV::CustomThemeMenu customThemeMenu;
     VantrelDelayAudioProcessor* audioProcessor;
@@ -56,15 +70,6 @@ public:
     juce::TextButton editColoursButton;
     CV::CVLogo logo;
 
-    /** Opens a link and says whether that worked; the desktop's browser by default. Tests put
-        a recorder here. */
-    std::function<bool (const juce::URL&)> openLink = [] (const juce::URL& url)
-    { return url.launchInDefaultBrowser(); };
-
-    /** Told, in one line for the user, when a link cannot be opened. */
-    std::function<void (const juce::String&)> reportProblem;
-
-private:
     void themeChosen();
     void refreshRateChosen();
     /** Follows a theme or rate chosen in another window. */

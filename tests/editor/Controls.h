@@ -2,6 +2,7 @@
 
 #include "gui/ComponentSearch.h"
 #include "gui/PresetSelector.h"
+#include "gui/SimpleLooks.h"
 
 #include <stdexcept>
 
@@ -31,3 +32,6 @@ inline CV::PresetSelector& browserIn (juce::Component& root, const juce::String&
 {
     return controlIn<CV::PresetSelector> (root, "Presets " + side);
 }
+
+/** The look a settings box is drawn with. */
+inline CV::SimpleDropdownLook& dropdownLookOf (juce::Component& box) { return dynamic_cast<CV::SimpleDropdownLook&> (box.getLookAndFeel()); }

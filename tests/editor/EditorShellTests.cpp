@@ -352,7 +352,7 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
     editor->timerCallback();
     EXPECT_EQ (editor->getTimerInterval(), 16) << "60, the default, changes nothing";
 
-    editor->settingsPanel.fpsBox.setSelectedId (3, juce::sendNotificationSync); // 144
+    controlIn<juce::ComboBox> (editor->settingsPanel, "FpsBox").setSelectedId (3, juce::sendNotificationSync); // 144
     editor->timerCallback();
     EXPECT_EQ (editor->currentTimerHz, 144);
     EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
@@ -369,7 +369,7 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
 
 TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
 {
-    editor->settingsPanel.themeBox.setSelectedId (3, juce::sendNotificationSync);
+    controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 2);
     editor.reset();
 
@@ -378,7 +378,7 @@ TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
     EXPECT_TRUE (deliverMessagesUntil ([this]
         { return processor.themeManager.getCurrentThemeIndex() == 2; },
         5000));
-    EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
+    EXPECT_EQ (controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").getSelectedId(), 3);
 }
 
 TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
@@ -438,7 +438,7 @@ TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
     editor->preferences->setValue (CV::PreferencesManager::customAccentKey, "no colour");
     const auto colours = editor->updateCustomTheme();
     editor = std::make_unique<Editor> (processor);
-    EXPECT_EQ (editor->settingsPanel.customThemeMenu.bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (editor->settingsPanel, "CustomThemeMenu").bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
 
     EXPECT_EQ (custom.background, juce::Colour (0xff102030));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999)) << "an unreadable colour gives the default";
@@ -482,8 +482,8 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
         EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Quello")), theme.text);
         EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Diff Quality")), theme.text);
         EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->settingsPanel.guiLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->settingsPanel.versionLabel), theme.dimmed);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "GuiLabel")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "VersionLabel")), theme.dimmed);
     };
 
     for (const auto index : { 2, 5, 0 })

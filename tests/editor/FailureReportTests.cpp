@@ -96,7 +96,7 @@ TEST_F (Failures, ALinkThatCannotOpenIsSaidForAFewSecondsThenTheHelpComesBack)
     editor->settingsPanel.openLink = [] (const juce::URL&)
     { return false; };
 
-    editor->settingsPanel.logo.bugReportLink.triggerClick();
+    controlIn<CV::CVLogo> (editor->settingsPanel, "Logo").bugReportLink.triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (helpLine(), "Page not opened: no web browser could be started.");
     EXPECT_TRUE (editor->isShowingProblem());

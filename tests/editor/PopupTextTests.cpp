@@ -151,8 +151,8 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
     auto& distFunctionBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "DistFunction");
     auto& presets = browserIn (editor->topBar, "A");
     const Box boxes[] = {
-        { "theme", &panel.themeBox, &panel.themeBoxLook },
-        { "fps", &panel.fpsBox, &panel.fpsBoxLook },
+        { "theme", &controlIn<juce::ComboBox> (panel, "ThemeBox"), &dropdownLookOf (controlIn (panel, "ThemeBox")) },
+        { "fps", &controlIn<juce::ComboBox> (panel, "FpsBox"), &dropdownLookOf (controlIn (panel, "FpsBox")) },
         { "mode", &modeBox, &modeBox.getLookAndFeel() },
         { "distortion", &distFunctionBox, &distFunctionBox.getLookAndFeel() },
         { "presets", &presets.presetBox, &presets.presetBox.getLookAndFeel() },
