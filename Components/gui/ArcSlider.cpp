@@ -85,6 +85,7 @@ void ArcSlider::init (const juce::String& parameterID, juce::AudioProcessorValue
 {
     look.labelFunction = std::move (labelFunction);
     look.arcFromTop = arcFromTop;
+    setComponentID (parameterID);
 
     if (tree == nullptr)
         return;

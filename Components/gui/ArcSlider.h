@@ -54,7 +54,8 @@ public:
     ArcSlider();
     ~ArcSlider() override;
 
-    /** Attaches the knob to a parameter; labelFunction fills the caption at every paint.
+    /** Attaches the knob to a parameter, whose ID becomes its component ID; labelFunction fills
+        the caption at every paint.
         A double-click returns the knob to the parameter's default. */
     void init (const juce::String& parameterID, juce::AudioProcessorValueTreeState* tree,
         std::function<void (juce::String&)> labelFunction, bool arcFromTop);

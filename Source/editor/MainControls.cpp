@@ -146,6 +146,14 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
         button->setButtonText (id);
     }
 
+    midSideButton.setComponentID (ParamIDs::midSideMode);
+    leftMeter.setComponentID ("LeftMeter");
+    rightMeter.setComponentID ("RightMeter");
+
+    for (auto [label, id] : { std::pair<juce::Label*, const char*> { &resonanceLabel, "ResonanceLabel" }, { &inOutLabel, "InOutLabel" },
+             { &leftRightLabel, "LeftRightLabel" }, { &midSideLabel, "MidSideLabel" }, { &panLeftLabel, "PanLeftLabel" }, { &panRightLabel, "PanRightLabel" } })
+        label->setComponentID (id);
+
     pipoButton.setLookAndFeel (&toggleLook);
     monoButton.setLookAndFeel (&toggleLook);
 
@@ -315,6 +323,10 @@ void MainControls::attachControls()
         return attachment;
     };
 
+    for (auto [slider, id] : { std::pair<CV::ParameterSlider*, const char*> { &lowCutQSlider, ParamIDs::lowCutQ }, { &highCutQSlider, ParamIDs::highCutQ },
+             { &inSlider, ParamIDs::in }, { &outSlider, ParamIDs::out }, { &panSlider, ParamIDs::pan } })
+        slider->setComponentID (id);
+
     lowCutQAttachment = attachSlider (lowCutQSlider, ParamIDs::lowCutQ);
     highCutQAttachment = attachSlider (highCutQSlider, ParamIDs::highCutQ);
     inAttachment = attachSlider (inSlider, ParamIDs::in);
@@ -370,6 +382,18 @@ void MainControls::bindParameterMenu (ParameterMenu& menu)
 
     for (const auto& [control, parameterID] : bindings)
         menu.bind (*control, parameterID);
+}
+
+void MainControls::updateMeters()
+{
+    leftMeter.meter.update();
+    rightMeter.meter.update();
+}
+
+void MainControls::setMeterRefreshRate (int rate)
+{
+    leftMeter.meter.setRefreshRate (rate);
+    rightMeter.meter.setRefreshRate (rate);
 }
 
 void MainControls::showTimeKnob (int timeMode)

@@ -22,9 +22,6 @@ public:
 
     void resized() override;
 
-    /** Puts the help text of every control into its "description" property. */
-    void setupDescriptions();
-
     /** Shows the knob of a time mode alone and lets only it take clicks; a value outside
         0 to 3 shows the milliseconds knob. */
     void showTimeKnob (int timeMode);
@@ -37,6 +34,13 @@ public:
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
+    /** One frame of both meters: the editor's timer calls this. */
+    void updateMeters();
+
+    /** Lets both meters keep their speed in seconds at a new frame rate. */
+    void setMeterRefreshRate (int rate);
+
+private:
     dBMeter leftMeter;
     dBMeter rightMeter;
     juce::Label resonanceLabel;
@@ -59,7 +63,9 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> pipoAttachment, monoAttachment, midSideModeAttachment;
     juce::ParameterAttachment midSideAttachment;
 
-private:
+    /** Puts the help text of every control into its "description" property. */
+    void setupDescriptions();
+
     /** The nineteen knobs, in the order they are added. */
     std::array<CV::ArcSlider*, 19> knobs();
 

@@ -225,8 +225,7 @@ void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 void VantrelDelayAudioProcessorEditor::timerCallback()
 {
-    mainControls.leftMeter.meter.update();
-    mainControls.rightMeter.meter.update();
+    mainControls.updateMeters();
 
     const auto prepared = audioProcessor.prepared.load();
     const auto restoreCount = audioProcessor.stateRestoreCount.load();
@@ -266,8 +265,7 @@ void VantrelDelayAudioProcessorEditor::followProcessorState()
 void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
 {
     currentTimerHz = rate;
-    mainControls.leftMeter.meter.setRefreshRate (rate);
-    mainControls.rightMeter.meter.setRefreshRate (rate);
+    mainControls.setMeterRefreshRate (rate);
     startTimerHz (rate);
 }
 

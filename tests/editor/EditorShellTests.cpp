@@ -169,8 +169,8 @@ TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
 //==============================================================================
 TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
 {
-    editor->mouseMove (mouseOn (editor->mainControls.feedback));
-    EXPECT_EQ (helpLine(), editor->mainControls.feedback.getProperties()["description"].toString());
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
+    EXPECT_EQ (helpLine(), controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).getProperties()["description"].toString());
     EXPECT_TRUE (helpLine().isNotEmpty());
 
     editor->mouseMove (mouseOn (editor->resetButton));
@@ -197,7 +197,7 @@ TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
     for (const auto& [mode, text] : modes)
     {
         setValue (ParamIDs::mode, (float) mode);
-        editor->mouseMove (mouseOn (editor->mainControls.feedback));
+        editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
         editor->mouseMove (mouseOn (*editor)); // the window itself has no text, nor a parent
         EXPECT_EQ (helpLine(), text) << "mode " << mode;
         editor->mouseMove (mouseOn (editor->modeSelectBar)); // a panel without text, in a window without text
@@ -255,10 +255,10 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         juce::Label* label;
         juce::String shown, restored;
     } labels[] = {
-        { &controls.inSlider, &controls.inOutLabel, textOf (ParamIDs::in), "I/O" },
-        { &controls.outSlider, &controls.inOutLabel, textOf (ParamIDs::out), "I/O" },
-        { &controls.lowCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::lowCutQ), "Q" },
-        { &controls.highCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::highCutQ), "Q" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::in), &controlIn<juce::Label> (controls, "InOutLabel"), textOf (ParamIDs::in), "I/O" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::out), &controlIn<juce::Label> (controls, "InOutLabel"), textOf (ParamIDs::out), "I/O" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::lowCutQ), &controlIn<juce::Label> (controls, "ResonanceLabel"), textOf (ParamIDs::lowCutQ), "Q" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::highCutQ), &controlIn<juce::Label> (controls, "ResonanceLabel"), textOf (ParamIDs::highCutQ), "Q" },
     };
 
     for (const auto& [control, label, shown, restored] : labels)
@@ -271,13 +271,13 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         EXPECT_EQ (label->getText(), shown) << "while dragged";
         editor->mouseDrag (mouseOn (*control));
         EXPECT_EQ (label->getText(), shown) << "while dragged";
-        editor->mouseDown (mouseOn (controls.feedback));
+        editor->mouseDown (mouseOn (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback)));
         EXPECT_EQ (label->getText(), restored);
     }
 
-    editor->mouseMove (mouseOn (controls.inSlider));
-    editor->mouseMove (mouseOn (controls.outSlider));
-    EXPECT_EQ (controls.inOutLabel.getText(), textOf (ParamIDs::out)) << "from one slider straight to the other";
+    editor->mouseMove (mouseOn (controlIn<CV::ParameterSlider> (controls, ParamIDs::in)));
+    editor->mouseMove (mouseOn (controlIn<CV::ParameterSlider> (controls, ParamIDs::out)));
+    EXPECT_EQ (controlIn<juce::Label> (controls, "InOutLabel").getText(), textOf (ParamIDs::out)) << "from one slider straight to the other";
 }
 
 //==============================================================================
@@ -345,7 +345,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
 TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSeconds)
 {
-    auto& meter = editor->mainControls.leftMeter.meter;
+    auto& meter = controlIn<dBMeter> (editor->mainControls, "LeftMeter").meter;
     const auto releasePerSecond = meter.release.current * 60.0f;
     const auto holdSeconds = meter.holdFrames.current / 60.0f;
 
@@ -358,7 +358,7 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
     EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
     EXPECT_NEAR (meter.release.current * 144.0f, releasePerSecond, 1.0e-6f);
     EXPECT_NEAR (meter.holdFrames.current / 144.0f, holdSeconds, 1.0f / 144.0f);
-    EXPECT_NEAR (editor->mainControls.rightMeter.meter.release.current, meter.release.current, 1.0e-9f);
+    EXPECT_NEAR (controlIn<dBMeter> (editor->mainControls, "RightMeter").meter.release.current, meter.release.current, 1.0e-9f);
 
     // A new window takes the stored rate on its first tick.
     editor = std::make_unique<Editor> (processor);
@@ -481,7 +481,7 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
         EXPECT_EQ (colourOf (labelIn (*editor, "Mode")), theme.background) << "on the bar, filled with the text colour";
         EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Quello")), theme.text);
         EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Diff Quality")), theme.text);
-        EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->mainControls, "InOutLabel")), theme.text);
         EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "GuiLabel")), theme.text);
         EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "VersionLabel")), theme.dimmed);
     };

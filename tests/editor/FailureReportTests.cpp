@@ -62,7 +62,7 @@ TEST_F (Failures, ASaveThatCannotWriteIsSaidAndTheOldFileIsKept)
     EXPECT_EQ (file.loadFileAsString(), saved) << "the old preset is intact";
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 
-    editor->mouseMove (mouseOn (editor->mainControls.feedback));
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
     EXPECT_EQ (helpLine(), "Preset not saved: the disk is full or failing.") << "the mouse does not wipe it away at once";
 
     const auto blocker = selector.getLibrary().userFolder.getChildFile ("blocker");
