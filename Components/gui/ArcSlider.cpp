@@ -53,13 +53,14 @@ void ArcSlider::SliderLook::drawRotarySlider (juce::Graphics& g, int, int, int, 
 
     g.setColour (colours[bodyColour]);
     g.setFont (font);
-    labelFunction (label);
+    juce::String caption;
+    labelFunction (caption);
     auto baseline = (int) (r * captionDrop + cy);
 
     if (textOffsetDivisor != noTextOffset)
         baseline += (int) (h / (textOffsetPositive ? textOffsetDivisor : -textOffsetDivisor));
 
-    g.drawSingleLineText (label, (int) cx, baseline, juce::Justification::horizontallyCentred);
+    g.drawSingleLineText (caption, (int) cx, baseline, juce::Justification::horizontallyCentred);
 }
 
 ArcSlider::ArcSlider()

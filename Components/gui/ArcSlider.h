@@ -33,7 +33,6 @@ public:
             in its accent. */
         void setThemeColours (juce::Colour text, juce::Colour accent) { colours = { text, accent, text, text }; }
 
-        juce::String label;
         juce::Font font = getFontDaysOne (defaultCaptionHeight);
         float textOffsetDivisor = noTextOffset;
         float sizeDivisor = 1.8f;
