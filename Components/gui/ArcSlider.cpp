@@ -53,13 +53,14 @@ void ArcSlider::SliderLook::drawRotarySlider (juce::Graphics& g, int, int, int, 
 
     g.setColour (colours[bodyColour]);
     g.setFont (font);
-    labelFunction (label);
+    juce::String caption;
+    labelFunction (caption);
     auto baseline = (int) (r * captionDrop + cy);
 
     if (textOffsetDivisor != noTextOffset)
         baseline += (int) (h / (textOffsetPositive ? textOffsetDivisor : -textOffsetDivisor));
 
-    g.drawSingleLineText (label, (int) cx, baseline, juce::Justification::horizontallyCentred);
+    g.drawSingleLineText (caption, (int) cx, baseline, juce::Justification::horizontallyCentred);
 }
 
 ArcSlider::ArcSlider()
@@ -85,6 +86,7 @@ void ArcSlider::init (const juce::String& parameterID, juce::AudioProcessorValue
 {
     look.labelFunction = std::move (labelFunction);
     look.arcFromTop = arcFromTop;
+    setComponentID (parameterID);
 
     if (tree == nullptr)
         return;

@@ -29,7 +29,10 @@ public:
             idleValueColour
         };
 
-        juce::String label;
+        /** The knob in a theme: the body, track and caption in its text colour, the value arc
+            in its accent. */
+        void setThemeColours (juce::Colour text, juce::Colour accent) { colours = { text, accent, text, text }; }
+
         juce::Font font = getFontDaysOne (defaultCaptionHeight);
         float textOffsetDivisor = noTextOffset;
         float sizeDivisor = 1.8f;
@@ -50,7 +53,8 @@ public:
     ArcSlider();
     ~ArcSlider() override;
 
-    /** Attaches the knob to a parameter; labelFunction fills the caption at every paint.
+    /** Attaches the knob to a parameter, whose ID becomes its component ID; labelFunction fills
+        the caption at every paint.
         A double-click returns the knob to the parameter's default. */
     void init (const juce::String& parameterID, juce::AudioProcessorValueTreeState* tree,
         std::function<void (juce::String&)> labelFunction, bool arcFromTop);

@@ -25,6 +25,8 @@ CVLogo::CVLogo()
 
     for (auto* link : { &websiteLink, &updateLink, &bugReportLink })
         addAndMakeVisible (link);
+
+    setColours (firstColour, secondColour);
 }
 
 void CVLogo::paint (juce::Graphics& g)
@@ -41,9 +43,17 @@ void CVLogo::paint (juce::Graphics& g)
         line.lineTo (separator.getCentreX(), separator.getBottom());
         g.strokePath (line, juce::PathStrokeType (separator.getWidth(), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
+}
+
+void CVLogo::setColours (juce::Colour first, juce::Colour second)
+{
+    firstColour = first;
+    secondColour = second;
 
     for (auto* link : { &updateLink, &bugReportLink })
         link->setColour (juce::HyperlinkButton::textColourId, firstColour);
+
+    repaint();
 }
 
 void CVLogo::resized()

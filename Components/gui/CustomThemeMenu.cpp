@@ -87,11 +87,16 @@ void CustomThemeMenu::ColourEditor::paint (juce::Graphics& g)
     g.drawEllipse (swatchArea, h / swatchOutlineDivisor);
     g.setColour (colour);
     g.fillEllipse (swatchArea);
+}
 
+void CustomThemeMenu::ColourEditor::followColours()
+{
     hexLabel.setColour (juce::Label::textColourId, colourSet.text);
     hexLabel.setColour (juce::Label::textWhenEditingColourId, colourSet.text);
     hexLabel.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
     hexLabel.setColour (juce::TextEditor::highlightColourId, colourSet.accent);
+    textEditorLook.caretColour = colourSet.text;
+    repaint();
 }
 
 void CustomThemeMenu::ColourEditor::resized()
@@ -130,6 +135,8 @@ CustomThemeMenu::CustomThemeMenu (float cornerDivisorToUse, float outlineDivisor
 {
     for (auto* editor : shownEditors())
         addAndMakeVisible (editor);
+
+    setColours (colourSet);
 }
 
 CustomThemeMenu::~CustomThemeMenu() = default;
@@ -158,14 +165,16 @@ void CustomThemeMenu::saveCustomColours()
         onCustomColoursChanged();
 }
 
-void CustomThemeMenu::paint (juce::Graphics& g)
+void CustomThemeMenu::setColours (const ColourSet& colours)
 {
+    colourSet = colours;
     panelColour = colourSet.background;
     outlineColour = colourSet.dimmed;
-    OverlayPanel::paint (g);
 
     for (auto* editor : { &bgColourEditor, &textColourEditor, &dimmedColourEditor, &accentColourEditor })
-        editor->textEditorLook.caretColour = colourSet.text;
+        editor->followColours();
+
+    repaint();
 }
 
 void CustomThemeMenu::resized()

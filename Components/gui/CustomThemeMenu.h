@@ -42,6 +42,9 @@ public:
         /** Shows and takes a colour given as eight hexadecimal digits AARRGGBB. */
         void setLabelValue (const juce::String& argbHex);
 
+        /** The text field and its caret take the menu's colours. */
+        void followColours();
+
         juce::String name;
         juce::Label hexLabel;
         ColourSet& colourSet;
@@ -63,8 +66,10 @@ public:
         PreferencesManager& preferences, std::function<void()> onCustomColoursChanged, bool showDimmed);
     ~CustomThemeMenu() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** The colours the menu is drawn in: its panel, outline, texts and the text fields' highlight. */
+    void setColours (const ColourSet& colours);
 
     /** Writes the four custom colours to the settings store, then tells the owner. */
     void saveCustomColours();
@@ -75,7 +80,6 @@ public:
     float marginXDivisor, marginYDivisor;
     float rowSpacingDivisor = 1.0f;
     bool showDimmed;
-    ColourSet colourSet;
     ColourSet customColours;
     juce::Font editorFont = getFontDaysOne (defaultFontHeight);
     ColourEditor bgColourEditor, textColourEditor, dimmedColourEditor, accentColourEditor;
@@ -84,6 +88,9 @@ public:
 
 private:
     std::vector<ColourEditor*> shownEditors();
+
+    /** The rows keep a reference to it and read it only once the menu is made. */
+    ColourSet colourSet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomThemeMenu)
 };

@@ -27,3 +27,23 @@ juce::Colour getColourAccent (const juce::Colour& themeAccent, int themeIndex, j
     const auto* mode = parameters.getRawParameterValue (ParamIDs::mode);
     return getModeAccent (themeAccent, themeIndex, mode != nullptr ? (int) mode->load() : 0);
 }
+
+AccentFollower::AccentFollower (CV::ThemeManager& themesToFollow, juce::AudioProcessorValueTreeState& parametersToFollow, Callback onChangeToCall)
+    : themes (themesToFollow)
+    , mode (*parametersToFollow.getParameter (ParamIDs::mode))
+    , onChange (std::move (onChangeToCall))
+    , modeAttachment (mode, [this] (float)
+          { themeChanged(); })
+{
+    themes.addListener (this);
+    themeChanged();
+}
+
+AccentFollower::~AccentFollower() { themes.removeListener (this); }
+
+void AccentFollower::themeChanged()
+{
+    // The parameter's own value: the tree's copy may follow only after its listeners.
+    const auto& theme = themes.getCurrentTheme();
+    onChange (theme, getModeAccent (theme.accent, themes.getCurrentThemeIndex(), juce::roundToInt (mode.convertFrom0to1 (mode.getValue()))));
+}

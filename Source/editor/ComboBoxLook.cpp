@@ -18,10 +18,11 @@ constexpr float labelFontDivisor = 1.35f;
 constexpr float popupTextWidthShare = 0.85f;
 }
 
-ComboBoxLook::ComboBoxLook (VantrelDelayAudioProcessor& processorToRead, Style styleToUse)
+ComboBoxLook::ComboBoxLook (VantrelDelayAudioProcessor& processorToRead, Style styleToUse, const juce::Component& boxToMeasure)
     : ThemeReadingLook (processorToRead)
     , arrow (CV::loadIcon (CV::PathDatas::arrows))
     , style (styleToUse)
+    , box (boxToMeasure)
 {
 }
 
@@ -45,18 +46,18 @@ void ComboBoxLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
 }
 
 void ComboBoxLook::getIdealPopupMenuItemSizeWithOptions (const juce::String&, bool, int standardMenuItemHeight,
-    int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&)
+    int& idealWidth, int& idealHeight, const juce::PopupMenu::Options& options)
 {
-    idealWidth = lastBoxWidth / 2;
+    const auto* target = options.getTargetComponent();
+    idealWidth = (target != nullptr ? *target : box).getWidth() / 2;
     idealHeight = standardMenuItemHeight;
 }
 
-void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto w = (float) width;
     const auto h = (float) height;
     const auto& colours = theme();
-    lastBoxWidth = width;
 
     g.setColour (colours.background);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / boxCornerDivisor);
@@ -67,8 +68,6 @@ void ComboBoxLook::drawComboBox (juce::Graphics& g, int width, int height, bool,
         g.setColour (colours.text);
         CV::fillFitted (g, arrow, juce::Rectangle<float> (w - arrowWidth, 0.0f, arrowWidth, h).withSizeKeepingCentre (arrowWidth, h / arrowHeightDivisor));
     }
-
-    box.setColour (juce::ComboBox::textColourId, colours.text);
 }
 
 void ComboBoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -77,12 +76,6 @@ void ComboBoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label
     label.setBounds (inset, 0, juce::jmax (0, box.getWidth() - 2 * inset), box.getHeight());
     label.setJustificationType (juce::Justification::left);
     label.setFont (Fonts::getMainFont ((float) box.getHeight() / labelFontDivisor));
-}
-
-juce::PopupMenu::Options ComboBoxLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
-{
-    lastBoxWidth = box.getWidth();
-    return ThemeReadingLook::getOptionsForComboBoxPopupMenu (box, label);
 }
 
 void ComboBoxLook::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)

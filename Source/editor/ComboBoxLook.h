@@ -15,7 +15,9 @@ public:
         presets
     };
 
-    ComboBoxLook (VantrelDelayAudioProcessor& processor, Style style);
+    /** box is the box this look draws, or one as wide: the framework gives a sub-menu's items no
+        box to measure, so they take half of its width. */
+    ComboBoxLook (VantrelDelayAudioProcessor& processor, Style style, const juce::Component& box);
 
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -26,7 +28,6 @@ public:
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
         int buttonW, int buttonH, juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
-    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
 
     void fitTextToWidth (int maxWidth, const juce::Font& font, juce::String& text) const;
@@ -34,7 +35,6 @@ public:
     juce::Path arrow;
     const Style style;
 
-    /** The width of the box whose list opens: the framework gives a sub-menu's items no box to
-        measure, so the look keeps the width it was shown with. */
-    int lastBoxWidth = 0;
+private:
+    const juce::Component& box;
 };

@@ -103,7 +103,6 @@ MultiOptButtonLook::MultiOptButtonLook (VantrelDelayAudioProcessor& processorToR
 
 void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
-    caption = button.getComponentID();
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
     const auto isAB = row == Row::sides;
@@ -132,7 +131,7 @@ void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     }
 
     g.setColour (isAB && !on ? colours.text : colours.background);
-    drawCentredCaption (g, caption, w, h, h / (isAB ? sideCaptionDivisor : segmentCaptionDivisor));
+    drawCentredCaption (g, button.getButtonText(), w, h, h / (isAB ? sideCaptionDivisor : segmentCaptionDivisor));
 }
 
 //==============================================================================
@@ -169,7 +168,7 @@ void ToggleLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button
     const auto fontHeight = lh / toggleCaptionFontDivisor;
     g.setColour (theme().text);
     g.setFont (Fonts::getMainFont (fontHeight));
-    g.drawSingleLineText (button.getComponentID(), (int) (w / 2.0f), (int) (hs + lh / 2.0f + fontHeight / 2.0f),
+    g.drawSingleLineText (button.getButtonText(), (int) (w / 2.0f), (int) (hs + lh / 2.0f + fontHeight / 2.0f),
         juce::Justification::horizontallyCentred);
 }
 
@@ -282,7 +281,6 @@ void ButtonsLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
 void ButtonsLook::drawTheButton (juce::Graphics& g, juce::Button& button, bool isDown)
 {
-    caption = button.getComponentID();
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
     const auto& colours = theme();
@@ -291,7 +289,7 @@ void ButtonsLook::drawTheButton (juce::Graphics& g, juce::Button& button, bool i
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / textButtonCornerDivisor);
 
     g.setColour (isDown ? colours.background : colours.text);
-    drawCentredCaption (g, caption, w, h, h / textButtonFontDivisor);
+    drawCentredCaption (g, button.getButtonText(), w, h, h / textButtonFontDivisor);
 }
 
 //==============================================================================

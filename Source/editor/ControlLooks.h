@@ -4,7 +4,7 @@
 
 /** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair, in the row's
     style given when the look is made. A segment is rounded on each side where the button is not
-    connected to a neighbour (Button::setConnectedEdges); the caption is the button's component ID. */
+    connected to a neighbour (Button::setConnectedEdges); the caption is the button's text. */
 class MultiOptButtonLook : public ThemeReadingLook
 {
 public:
@@ -20,7 +20,6 @@ public:
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     const Row row;
-    juce::String caption;
 };
 
 /** The horizontal mid/side switch. */
@@ -33,7 +32,7 @@ public:
         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
 
-/** A vertical switch with its caption (the component ID) below: "PiPo", "Mono". */
+/** A vertical switch with its caption (the button's text) below: "PiPo", "Mono". */
 class ToggleLook : public ThemeReadingLook
 {
 public:
@@ -89,8 +88,8 @@ public:
     static constexpr float inactiveOpacity = 0.3f;
 };
 
-/** Text buttons and toggles of the title bar and top bar: one routine for both, caption from
-    the component ID, filled with the accent while down. */
+/** Text buttons and toggles of the title bar and top bar: one routine for both, the caption
+    being the button's text, filled with the accent while down. */
 class ButtonsLook : public ThemeReadingLook
 {
 public:
@@ -105,8 +104,6 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override {}
 
     void drawTheButton (juce::Graphics& g, juce::Button& button, bool isDown);
-
-    juce::String caption;
 };
 
 /** The dry/wet lock: a closed padlock when on, an open one when off. */

@@ -109,6 +109,8 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
           {
               panLeftLabel.setText (value != 0.0f ? "M" : "L", juce::dontSendNotification);
               panRightLabel.setText (value != 0.0f ? "S" : "R", juce::dontSendNotification); })
+    , accentFollower (processor.themeManager, processor.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+          { followTheme (theme, accent); })
 {
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider })
     {
@@ -129,9 +131,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     setCaption (panLeftLabel, "L");
     setCaption (panRightLabel, "R");
 
-    processor.themeManager.addListener (this);
-    themeChanged();
-
     // The time mode's buttons are titled by their captions, which tell them apart.
     for (auto* button : { &msButton, &nrmButton, &tripButton, &dotButton })
         button->describeParameter (*processor.parameters.getParameter (ParamIDs::timeMode));
@@ -144,7 +143,16 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
     {
         button->setComponentID (id);
         button->setTitle (id);
+        button->setButtonText (id);
     }
+
+    midSideButton.setComponentID (ParamIDs::midSideMode);
+    leftMeter.setComponentID ("LeftMeter");
+    rightMeter.setComponentID ("RightMeter");
+
+    for (auto [label, id] : { std::pair<juce::Label*, const char*> { &resonanceLabel, "ResonanceLabel" }, { &inOutLabel, "InOutLabel" },
+             { &leftRightLabel, "LeftRightLabel" }, { &midSideLabel, "MidSideLabel" }, { &panLeftLabel, "PanLeftLabel" }, { &panRightLabel, "PanRightLabel" } })
+        label->setComponentID (id);
 
     pipoButton.setLookAndFeel (&toggleLook);
     monoButton.setLookAndFeel (&toggleLook);
@@ -181,8 +189,6 @@ MainControls::MainControls (VantrelDelayAudioProcessor& processor)
 
 MainControls::~MainControls()
 {
-    audioProcessor->themeManager.removeListener (this);
-
     for (auto* slider : { &lowCutQSlider, &highCutQSlider, &inSlider, &outSlider, &panSlider })
         slider->setLookAndFeel (nullptr);
 
@@ -317,6 +323,10 @@ void MainControls::attachControls()
         return attachment;
     };
 
+    for (auto [slider, id] : { std::pair<CV::ParameterSlider*, const char*> { &lowCutQSlider, ParamIDs::lowCutQ }, { &highCutQSlider, ParamIDs::highCutQ },
+             { &inSlider, ParamIDs::in }, { &outSlider, ParamIDs::out }, { &panSlider, ParamIDs::pan } })
+        slider->setComponentID (id);
+
     lowCutQAttachment = attachSlider (lowCutQSlider, ParamIDs::lowCutQ);
     highCutQAttachment = attachSlider (highCutQSlider, ParamIDs::highCutQ);
     inAttachment = attachSlider (inSlider, ParamIDs::in);
@@ -374,6 +384,18 @@ void MainControls::bindParameterMenu (ParameterMenu& menu)
         menu.bind (*control, parameterID);
 }
 
+void MainControls::updateMeters()
+{
+    leftMeter.meter.update();
+    rightMeter.meter.update();
+}
+
+void MainControls::setMeterRefreshRate (int rate)
+{
+    leftMeter.meter.setRefreshRate (rate);
+    rightMeter.meter.setRefreshRate (rate);
+}
+
 void MainControls::showTimeKnob (int timeMode)
 {
     const auto time = timeKnobs();
@@ -426,19 +448,15 @@ void MainControls::setupDescriptions()
         knob->getProperties().set ("description", timeMs.getProperties()["description"]);
 }
 
-void MainControls::paint (juce::Graphics&)
+void MainControls::followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
-
     for (auto* knob : knobs())
-        knob->look.colours = { theme.text, accent, theme.text, theme.text };
-}
+        knob->look.setThemeColours (theme.text, accent);
 
-void MainControls::themeChanged()
-{
     for (auto* label : labels())
-        label->setColour (juce::Label::textColourId, audioProcessor->themeManager.getCurrentTheme().text);
+        label->setColour (juce::Label::textColourId, theme.text);
+
+    repaint();
 }
 
 void MainControls::resized()

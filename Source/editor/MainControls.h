@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "ControlLooks.h"
 #include "ParameterMenu.h"
 #include "dBMeter.h"
@@ -7,24 +8,19 @@
 #include "gui/MultiButtonIntegerAttach.h"
 #include "gui/ParameterControl.h"
 #include "gui/ParameterSlider.h"
-#include "gui/ThemeManager.h"
 
 class VantrelDelayAudioProcessor;
 
 /** The large middle panel: the everyday knobs, the small sliders, the switches, the time
     mode row and, at its edges, the two level meters. Holds no values of its own; every control
     is attached to its parameter. Message thread only. */
-class MainControls : public juce::Component, private CV::ThemeManager::Listener
+class MainControls : public juce::Component
 {
 public:
     explicit MainControls (VantrelDelayAudioProcessor& processor);
     ~MainControls() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
-
-    /** Puts the help text of every control into its "description" property. */
-    void setupDescriptions();
 
     /** Shows the knob of a time mode alone and lets only it take clicks; a value outside
         0 to 3 shows the milliseconds knob. */
@@ -38,6 +34,13 @@ public:
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
+    /** One frame of both meters: the editor's timer calls this. */
+    void updateMeters();
+
+    /** Lets both meters keep their speed in seconds at a new frame rate. */
+    void setMeterRefreshRate (int rate);
+
+private:
     dBMeter leftMeter;
     dBMeter rightMeter;
     juce::Label resonanceLabel;
@@ -60,7 +63,9 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> pipoAttachment, monoAttachment, midSideModeAttachment;
     juce::ParameterAttachment midSideAttachment;
 
-private:
+    /** Puts the help text of every control into its "description" property. */
+    void setupDescriptions();
+
     /** The nineteen knobs, in the order they are added. */
     std::array<CV::ArcSlider*, 19> knobs();
 
@@ -70,8 +75,8 @@ private:
     /** The six labels, whose text takes the theme's text colour. */
     std::array<juce::Label*, 6> labels();
 
-    /** The labels take the theme's text colour. */
-    void themeChanged() override;
+    /** The knobs take the accent, the labels the theme's text colour. */
+    void followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent);
 
     void initKnobs();
     void attachControls();
@@ -89,6 +94,9 @@ private:
 
     /** A caption that shows the value text while the knob is hovered or dragged. */
     std::function<void (juce::String&)> captionOrValue (CV::ArcSlider& knob, const char* parameterID, const juce::String& caption);
+
+    /** Last, as it colours the controls from the start. */
+    AccentFollower accentFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainControls)
 };

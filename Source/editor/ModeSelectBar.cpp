@@ -33,7 +33,7 @@ void describe (juce::Component& component, const char* text) { component.getProp
 
 ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
     : audioProcessor (&processor)
-    , comboBoxLook (processor, ComboBoxLook::Style::options)
+    , comboBoxLook (processor, ComboBoxLook::Style::options, modeBox)
     , buttonsLook (processor)
 {
     for (auto [label, text] : { std::pair<juce::Label*, const char*> { &modeLabel, "Mode" }, { &distLabel, "Dist" } })
@@ -48,8 +48,11 @@ ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
 
     modeBox.setComponentID ("Mode");
     distFunctionBox.setComponentID ("DistFunction");
-    fdbFilButton.setComponentID ("Fdb Fil");
-    postDistButton.setComponentID ("Post Dist");
+    for (auto [button, caption] : { std::pair<juce::Button*, const char*> { &fdbFilButton, "Fdb Fil" }, { &postDistButton, "Post Dist" } })
+    {
+        button->setComponentID (caption);
+        button->setButtonText (caption);
+    }
 
     for (auto* box : { &modeBox, &distFunctionBox })
         box->setLookAndFeel (&comboBoxLook);
@@ -109,9 +112,12 @@ void ModeSelectBar::paint (juce::Graphics& g)
 
 void ModeSelectBar::themeChanged()
 {
-    const auto background = audioProcessor->themeManager.getCurrentTheme().background;
-    modeLabel.setColour (juce::Label::textColourId, background);
-    distLabel.setColour (juce::Label::textColourId, background);
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+    modeLabel.setColour (juce::Label::textColourId, theme.background);
+    distLabel.setColour (juce::Label::textColourId, theme.background);
+
+    for (auto* box : { &modeBox, &distFunctionBox })
+        box->setColour (juce::ComboBox::textColourId, theme.text);
 }
 
 void ModeSelectBar::resized()

@@ -24,6 +24,7 @@ public:
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
+private:
     VantrelDelayAudioProcessor* audioProcessor;
     juce::Rectangle<int> backgroundArea;
     juce::Label modeLabel, distLabel;
@@ -34,8 +35,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment, distFunctionAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fdbFilAttachment, postDistAttachment;
 
-private:
-    /** The labels sit on the bar, which is filled with the text colour: they take the background's. */
+    /** The labels sit on the bar, which is filled with the text colour: they take the background's.
+        The boxes are filled with the background and write in the text colour. */
     void themeChanged() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelectBar)

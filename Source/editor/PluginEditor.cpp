@@ -92,8 +92,7 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
 
     const auto report = [this] (const juce::String& problem)
     { showProblem (problem); };
-    topBar.presetSelectorA.reportProblem = report;
-    topBar.presetSelectorB.reportProblem = report;
+    topBar.reportProblemsTo (report);
     settingsPanel.reportProblem = report;
 
     // The top bar's gear opens it.
@@ -226,8 +225,7 @@ void VantrelDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 void VantrelDelayAudioProcessorEditor::timerCallback()
 {
-    mainControls.leftMeter.meter.update();
-    mainControls.rightMeter.meter.update();
+    mainControls.updateMeters();
 
     const auto prepared = audioProcessor.prepared.load();
     const auto restoreCount = audioProcessor.stateRestoreCount.load();
@@ -239,8 +237,8 @@ void VantrelDelayAudioProcessorEditor::timerCallback()
         followProcessorState();
     }
 
-    if (settingsPanel.refreshRate != currentTimerHz)
-        followRefreshRate (settingsPanel.refreshRate);
+    if (settingsPanel.getRefreshRate() != currentTimerHz)
+        followRefreshRate (settingsPanel.getRefreshRate());
 
     if (isShowingProblem() && juce::Time::getMillisecondCounter() >= problemShownUntil)
     {
@@ -267,8 +265,7 @@ void VantrelDelayAudioProcessorEditor::followProcessorState()
 void VantrelDelayAudioProcessorEditor::followRefreshRate (int rate)
 {
     currentTimerHz = rate;
-    mainControls.leftMeter.meter.setRefreshRate (rate);
-    mainControls.rightMeter.meter.setRefreshRate (rate);
+    mainControls.setMeterRefreshRate (rate);
     startTimerHz (rate);
 }
 
@@ -340,9 +337,7 @@ int VantrelDelayAudioProcessorEditor::currentMode() const
 void VantrelDelayAudioProcessorEditor::updateDryWetLocked (bool locked)
 {
     audioProcessor.splitTestRecords.setDryWetLocked (locked);
-
-    for (auto* selector : { &topBar.presetSelectorA, &topBar.presetSelectorB })
-        selector->excludedParameterIDs = locked ? lockedParameterIDs : juce::StringArray();
+    topBar.keepOnPresetLoads (locked ? lockedParameterIDs : juce::StringArray());
 }
 
 std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme()
@@ -362,12 +357,7 @@ std::array<juce::Colour, 4> VantrelDelayAudioProcessorEditor::updateCustomTheme(
 
 void VantrelDelayAudioProcessorEditor::showCustomColours()
 {
-    const auto colours = updateCustomTheme();
-    auto& menu = settingsPanel.customThemeMenu;
-    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &menu.bgColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
-
-    for (size_t i = 0; i < editors.size(); ++i)
-        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+    settingsPanel.showCustomColours (updateCustomTheme());
 }
 
 void VantrelDelayAudioProcessorEditor::settingChanged (const juce::String& key)

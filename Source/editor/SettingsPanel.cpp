@@ -1,6 +1,5 @@
 #include "SettingsPanel.h"
 
-#include "ColourAccent.h"
 #include "PluginProcessor.h"
 #include "QuelloVersion.h"
 #include "gui/Icons.h"
@@ -67,6 +66,8 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     : customThemeMenu (menuCornerDivisor, menuOutlineDivisor, 1.0f, 1.0f, preferencesToUse, std::move (onCustomColoursChanged), true)
     , audioProcessor (&processor)
     , preferences (preferencesToUse)
+    , accentFollower (processor.themeManager, processor.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+          { followTheme (theme, accent); })
 {
     const std::pair<juce::HyperlinkButton*, juce::URL> links[] = {
         { &logo.updateLink, MakerLinks::updatePage() },
@@ -114,6 +115,9 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     addAndMakeVisible (fpsLabel);
 
     editColoursButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
+    editColoursButtonLook.frameOutlineColour = gearFrameOutline;
+    editColoursButtonLook.frameColour = gearFrame;
+    editColoursButtonLook.frameColourDown = gearFrameDown;
     editColoursButton.setLookAndFeel (&editColoursButtonLook);
     editColoursButton.onClick = [this]
     { customThemeMenu.open(); };
@@ -122,17 +126,22 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
 
     addAndMakeVisible (logo);
 
+    const std::pair<juce::Component*, const char*> ids[] = {
+        { &customThemeMenu, "CustomThemeMenu" }, { &versionLabel, "VersionLabel" }, { &guiLabel, "GuiLabel" }, { &themeBox, "ThemeBox" },
+        { &editColoursButton, "EditColoursButton" }, { &fpsLabel, "FpsLabel" }, { &fpsBox, "FpsBox" }, { &logo, "Logo" }
+    };
+
+    for (const auto& [child, id] : ids)
+        child->setComponentID (id);
+
     // Last, so that it lies over everything else of the panel.
     addChildComponent (customThemeMenu);
 
     preferences.addListener (this);
-    processor.themeManager.addListener (this);
-    themeChanged();
 }
 
 SettingsPanel::~SettingsPanel()
 {
-    audioProcessor->themeManager.removeListener (this);
     preferences.removeListener (this);
     themeBox.setLookAndFeel (nullptr);
     fpsBox.setLookAndFeel (nullptr);
@@ -170,6 +179,15 @@ void SettingsPanel::refreshRateChosen()
     refreshRate = refreshRates[(size_t) id - 1];
 }
 
+void SettingsPanel::showCustomColours (const std::array<juce::Colour, 4>& colours)
+{
+    const std::array<CV::CustomThemeMenu::ColourEditor*, 4> editors { &customThemeMenu.bgColourEditor, &customThemeMenu.textColourEditor,
+        &customThemeMenu.dimmedColourEditor, &customThemeMenu.accentColourEditor };
+
+    for (size_t i = 0; i < editors.size(); ++i)
+        editors[i]->setLabelValue (juce::String::toHexString ((int) colours[i].getARGB()));
+}
+
 void SettingsPanel::settingChanged (const juce::String& key)
 {
     // Choosing what the box shows already changes nothing, so this window's own choice ends here.
@@ -180,44 +198,36 @@ void SettingsPanel::settingChanged (const juce::String& key)
 }
 
 //==============================================================================
-void SettingsPanel::themeChanged()
+void SettingsPanel::followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
     panelColour = theme.background;
     outlineColour = theme.dimmed;
 
     versionLabel.setColour (juce::Label::textColourId, theme.dimmed);
     guiLabel.setColour (juce::Label::textColourId, theme.text);
     fpsLabel.setColour (juce::Label::textColourId, theme.text);
+
+    customThemeMenu.setColours ({ theme.background, theme.text, theme.dimmed, accent });
+    logo.setColours (theme.text, accent);
+
+    editColoursButtonLook.iconColour = theme.text;
+    editColoursButtonLook.iconColourDown = accent;
+    repaint();
 }
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, audioProcessor->themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
-
     CV::OverlayPanel::paint (g);
 
     // Still set while painting: the boxes' labels take the text colour only when laid out, and
     // the window's pictures show them so.
+    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
+
     for (auto* look : { &themeBoxLook, &fpsBoxLook })
     {
         look->backgroundColour = theme.background;
         look->textColour = theme.text;
     }
-
-    customThemeMenu.panelColour = theme.background;
-    customThemeMenu.outlineColour = theme.dimmed;
-    customThemeMenu.colourSet = { theme.background, theme.text, theme.dimmed, accent };
-
-    logo.firstColour = theme.text;
-    logo.secondColour = accent;
-
-    editColoursButtonLook.iconColour = theme.text;
-    editColoursButtonLook.iconColourDown = accent;
-    editColoursButtonLook.frameOutlineColour = gearFrameOutline;
-    editColoursButtonLook.frameColour = gearFrame;
-    editColoursButtonLook.frameColourDown = gearFrameDown;
 }
 
 void SettingsPanel::resized()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "gui/CVLogo.h"
 #include "gui/CustomThemeMenu.h"
 #include "gui/OverlayPanel.h"
 #include "gui/PreferencesManager.h"
 #include "gui/SimpleLooks.h"
-#include "gui/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +28,7 @@ juce::URL webSite();
     opens the custom theme's editor), the refresh rate of the editor's timer, and the maker's
     logo with its links. Theme and rate are kept in the settings store, applied again by the
     next window and followed by every open one. Message thread only. */
-class SettingsPanel : public CV::OverlayPanel, private CV::PreferencesManager::Listener, private CV::ThemeManager::Listener
+class SettingsPanel : public CV::OverlayPanel, private CV::PreferencesManager::Listener
 {
 public:
     /** onCustomColoursChanged is called after every accepted edit of a custom colour. */
@@ -39,6 +39,20 @@ public:
     void resized() override;
 
     /** The rate the editor's timer should run at, in Hz. */
+    int getRefreshRate() const noexcept { return refreshRate; }
+
+    /** Shows the custom theme's colours, as background, text, dimmed, accent, in its editor. */
+    void showCustomColours (const std::array<juce::Colour, 4>& colours);
+
+    /** Opens a link and says whether that worked; the desktop's browser by default. Tests put
+        a recorder here. */
+    std::function<bool (const juce::URL&)> openLink = [] (const juce::URL& url)
+    { return url.launchInDefaultBrowser(); };
+
+    /** Told, in one line for the user, when a link cannot be opened. */
+    std::function<void (const juce::String&)> reportProblem;
+
+private:
     int refreshRate = 60;
     CV::CustomThemeMenu customThemeMenu;
     VantrelDelayAudioProcessor* audioProcessor;
@@ -56,22 +70,16 @@ public:
     juce::TextButton editColoursButton;
     CV::CVLogo logo;
 
-    /** Opens a link and says whether that worked; the desktop's browser by default. Tests put
-        a recorder here. */
-    std::function<bool (const juce::URL&)> openLink = [] (const juce::URL& url)
-    { return url.launchInDefaultBrowser(); };
-
-    /** Told, in one line for the user, when a link cannot be opened. */
-    std::function<void (const juce::String&)> reportProblem;
-
-private:
     void themeChosen();
     void refreshRateChosen();
     /** Follows a theme or rate chosen in another window. */
     void settingChanged (const juce::String& key) override;
 
-    /** The panel's own surface and labels take the theme's plain colours. */
-    void themeChanged() override;
+    /** The panel, its labels, logo, gear and custom theme menu take the theme and the accent. */
+    void followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent);
+
+    /** Last, as it colours the panel's children from the start. */
+    AccentFollower accentFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

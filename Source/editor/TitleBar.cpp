@@ -33,7 +33,6 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     , audioProcessor (&processor)
     , modeAttachment (*processor.parameters.getParameter (ParamIDs::mode), [this] (float value)
           { showSliderForMode ((PlaybackMode) (int) value); })
-    , logo (CV::loadIcon (CV::PathDatas::productLogo))
 {
     auto& tree = processor.parameters;
     const std::tuple<CV::ParameterSlider*, const char*, const char*, TitleBarSlidersLook*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>*> sliders[] = {
@@ -61,13 +60,17 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     for (auto* label : { &diffQualityLabel, &captionLabel })
         label->setJustificationType (juce::Justification::centredTop);
 
+    captionLabel.setComponentID ("Caption");
+    logo.setComponentID ("Logo");
+    logo.setInterceptsMouseClicks (false, false);
+
     diffQualityLabel.getProperties().set ("description", "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
     diffQualitySlider.getProperties() = diffQualityLabel.getProperties();
     echoOffsetSlider.getProperties().set ("description", "Change the offset of the echoes in reverse and chaos modes relative to the delay time.");
     frequencyShiftSlider.getProperties().set ("description", "Change the amount of frequency shifting.");
     pitchShiftSlider.getProperties().set ("description", "Change the amount of pitch shifting.");
 
-    for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &diffQualityLabel, &diffQualitySlider, &captionLabel,
+    for (auto* child : std::initializer_list<juce::Component*> { &logo, &nameLabel, &diffQualityLabel, &diffQualitySlider, &captionLabel,
              &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
         addAndMakeVisible (child);
 
@@ -103,6 +106,8 @@ void TitleBar::showSliderForMode (PlaybackMode mode)
 void TitleBar::themeChanged()
 {
     const auto text = audioProcessor->themeManager.getCurrentTheme().text;
+    logo.colour = text;
+    logo.repaint();
     nameLabel.setColour (juce::Label::textColourId, text);
     diffQualityLabel.setColour (juce::Label::textColourId, text);
     captionLabel.setColour (juce::Label::textColourId, text.withAlpha (juce::jlimit (0.0f, 1.0f, captionAlpha)));
@@ -164,13 +169,15 @@ void TitleBar::bindParameterMenu (ParameterMenu& menu)
     menu.bind (pitchShiftSlider, ParamIDs::pitchShift);
 }
 
-void TitleBar::paint (juce::Graphics& g)
+TitleBar::Logo::Logo()
+    : shape (CV::loadIcon (CV::PathDatas::productLogo))
 {
-    if (!g.getClipBounds().isEmpty())
-    {
-        g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
-        CV::fillFitted (g, logo, logoArea.toFloat());
-    }
+}
+
+void TitleBar::Logo::paint (juce::Graphics& g)
+{
+    g.setColour (colour);
+    CV::fillFitted (g, shape, getLocalBounds().toFloat());
 }
 
 void TitleBar::resized()
@@ -186,7 +193,7 @@ void TitleBar::resized()
     const auto logoWidth = logoBlock - 2 * inset;
     const auto margin = (int) ((float) height * logoMargin);
     const auto logoHeight = height - 2 * margin;
-    logoArea = { area.getX() + inset - logoWidth / logoShiftDivisor, margin + logoHeight / logoDropDivisor, logoWidth, logoHeight };
+    logo.setBounds (area.getX() + inset - logoWidth / logoShiftDivisor, margin + logoHeight / logoDropDivisor, logoWidth, logoHeight);
     area.removeFromLeft (logoBlock);
 
     auto leftHalf = area.removeFromLeft (area.getWidth() / 2);

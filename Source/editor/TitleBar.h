@@ -19,7 +19,6 @@ public:
     ~TitleBar() override;
 
     void mouseUp (const juce::MouseEvent& e) override;
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** Shows the shift's value in the caption while hovered is a shift slider or the caption (in
@@ -34,33 +33,45 @@ public:
     /** Binds every control of the panel to its parameter for the right-click menu. */
     void bindParameterMenu (ParameterMenu& menu);
 
+    /** Opacity of the caption in the normal mode, where the echo offset does nothing. */
+    static constexpr float inactiveCaptionAlpha = 0.3f;
+
+private:
+    /** The product's logo, filled in one colour. */
+    class Logo : public juce::Component
+    {
+    public:
+        Logo();
+        void paint (juce::Graphics& g) override;
+
+        juce::Colour colour;
+
+    private:
+        const juce::Path shape;
+    };
+
     /** The shift sliders' look; the other two sliders each have their own track. */
     TitleBarSlidersLook slidersLook, diffQualityLook, echoOffsetLook;
     CV::ParameterSlider frequencyShiftSlider, pitchShiftSlider;
     juce::Label captionLabel;
     VantrelDelayAudioProcessor* audioProcessor;
     float captionAlpha = 1.0f;
-    juce::Rectangle<int> nameArea, logoArea;
+    juce::Rectangle<int> nameArea;
     juce::Label nameLabel, diffQualityLabel;
     juce::Font titleFont;
     CV::ParameterSlider diffQualitySlider, echoOffsetSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> diffQualityAttachment, echoOffsetAttachment,
         frequencyShiftAttachment, pitchShiftAttachment;
     juce::ParameterAttachment modeAttachment;
+    Logo logo;
 
-    /** Opacity of the caption in the normal mode, where the echo offset does nothing. */
-    static constexpr float inactiveCaptionAlpha = 0.3f;
-
-private:
     void showSliderForMode (ParamRanges::PlaybackMode mode);
 
-    /** The labels take the theme's text colour, the caption at its mode's opacity. */
+    /** The labels and the logo take the theme's text colour, the caption at its mode's opacity. */
     void themeChanged() override;
     ParamRanges::PlaybackMode currentMode() const;
 
     bool echoOffsetLabelShowsValue = false;
-
-    juce::Path logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TitleBar)
 };

@@ -1,6 +1,5 @@
 #include "TopBar.h"
 
-#include "ColourAccent.h"
 #include "PluginProcessor.h"
 #include "ProcessorPresets.h"
 #include "gui/Icons.h"
@@ -50,23 +49,23 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     : processor (&processorToUse)
     , abButtonLook (processorToUse, MultiOptButtonLook::Row::sides)
     , buttonsLook (processorToUse)
-    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets)
+    , presetBoxLook (processorToUse, ComboBoxLook::Style::presets, presetSelectorA.presetBox)
     , settingsPanel (settingsPanelToOpen)
     , sideButtons (sideParameter (processorToUse), { &aButton, &bButton }, 0)
     , sideAttachment (sideParameter (processorToUse), [this] (float side)
           { showSide (side); })
     , presetSelectorA (processorToUse, true)
     , presetSelectorB (processorToUse, false)
+    , accentFollower (processorToUse.themeManager, processorToUse.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+          { followTheme (theme, accent); })
 {
-
-    settingsButtonLook.iconColour = juce::Colour (0xfff1f1f1);
-    settingsButtonLook.iconColourDown = gearFrameOutline;
     settingsButtonLook.frameOutlineColour = gearFrameOutline;
     settingsButtonLook.frameColour = gearFrame;
     settingsButtonLook.frameColourDown = gearFrameDown;
     settingsButtonLook.style = CV::SimplePathButtonLook::iconOnly;
     settingsButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
 
+    settingsButton.setTitle ("Settings");
     settingsButton.setLookAndFeel (&settingsButtonLook);
     settingsButton.onClick = [this]
     { settingsPanel.open(); };
@@ -75,9 +74,11 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     for (auto* button : { &aButton, &bButton })
         button->describeParameter (sideParameter (processorToUse));
 
-    aButton.setComponentID ("A");
-    bButton.setComponentID ("B");
-    randomizeButton.setComponentID ("Randomize!");
+    for (auto [button, caption] : { std::pair<juce::Button*, const char*> { &aButton, "A" }, { &bButton, "B" }, { &randomizeButton, "Randomize!" } })
+    {
+        button->setComponentID (caption);
+        button->setButtonText (caption);
+    }
 
     for (auto* button : { &aButton, &bButton })
         button->setLookAndFeel (&abButtonLook);
@@ -91,10 +92,14 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     describe (bButton, "Switch to split testing side B. With split testing you can quickly listen for differences between two sounds.");
     describe (randomizeButton, "Randomize all parameters in the plugin to discover new interesting sounds.");
 
+    presetSelectorA.setComponentID ("Presets A");
+    presetSelectorB.setComponentID ("Presets B");
+
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
         selector->presetBox.setLookAndFeel (&presetBoxLook);
         selector->saveButton.setLookAndFeel (&buttonsLook);
+        selector->saveButton.setButtonText ("Save");
         describe (selector->saveButton, "Save current plugin state as a preset.");
         describe (selector->presetBox, "Browse presets or reset the plugin state with the -init- preset.");
         describe (selector->prevPresetButton, "Load previous preset.");
@@ -132,6 +137,18 @@ void TopBar::followRestoredState()
         selector->initialize();
 }
 
+void TopBar::reportProblemsTo (std::function<void (const juce::String&)> report)
+{
+    presetSelectorA.reportProblem = report;
+    presetSelectorB.reportProblem = std::move (report);
+}
+
+void TopBar::keepOnPresetLoads (const juce::StringArray& parameterIDs)
+{
+    for (auto* selector : { &presetSelectorA, &presetSelectorB })
+        selector->excludedParameterIDs = parameterIDs;
+}
+
 void TopBar::showSide (float side)
 {
     const auto sideB = (int) side != 0;
@@ -150,12 +167,12 @@ void TopBar::bindParameterMenu (ParameterMenu& menu)
 
 void TopBar::paint (juce::Graphics& g)
 {
-    const auto& theme = processor->themeManager.getCurrentTheme();
-    const auto accent = getColourAccent (theme.accent, processor->themeManager.getCurrentThemeIndex(), processor->parameters);
-
-    g.setColour (theme.text);
+    g.setColour (processor->themeManager.getCurrentTheme().text);
     g.fillRoundedRectangle (backgroundArea.toFloat(), (float) getHeight() / cornerDivisor);
+}
 
+void TopBar::followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent)
+{
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
         selector->setArrowColours (theme.text, accent);
@@ -164,13 +181,12 @@ void TopBar::paint (juce::Graphics& g)
         selector->saveButtonLook.c2 = accent;
         selector->dropdownLook.backgroundColour = theme.background;
         selector->dropdownLook.textColour = theme.text;
+        selector->presetBox.setColour (juce::ComboBox::textColourId, theme.text);
     }
 
     settingsButtonLook.iconColour = theme.background;
     settingsButtonLook.iconColourDown = accent;
-    settingsButtonLook.frameOutlineColour = gearFrameOutline;
-    settingsButtonLook.frameColour = gearFrame;
-    settingsButtonLook.frameColourDown = gearFrameDown;
+    repaint();
 }
 
 void TopBar::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "ComboBoxLook.h"
 #include "ControlLooks.h"
 #include "ParameterMenu.h"
@@ -38,6 +39,13 @@ public:
         both browsers to the presets the restored state names. */
     void followRestoredState();
 
+    /** Where both browsers tell, in one line for the user, why a preset was not saved or read. */
+    void reportProblemsTo (std::function<void (const juce::String&)> report);
+
+    /** The parameters both browsers leave alone when they load a preset file. */
+    void keepOnPresetLoads (const juce::StringArray& parameterIDs);
+
+private:
     VantrelDelayAudioProcessor* processor;
     MultiOptButtonLook abButtonLook;
     ButtonsLook buttonsLook;
@@ -52,9 +60,14 @@ public:
     PresetSelector presetSelectorA, presetSelectorB;
     juce::Rectangle<int> backgroundArea, randomizeArea, aButtonArea, bButtonArea, selectorArea, settingsButtonArea;
 
-private:
     void showSide (float side);
     void layOutSelector (PresetSelector& selector);
+
+    /** The browsers' arrows, boxes and save buttons and the gear take the theme and the accent. */
+    void followTheme (const CV::ThemeManager::Theme& theme, juce::Colour accent);
+
+    /** Last, as it colours the controls from the start. */
+    AccentFollower accentFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
 };

@@ -1,6 +1,5 @@
 #include "dBMeter.h"
 
-#include "ColourAccent.h"
 #include "Fonts.h"
 #include "PluginProcessor.h"
 
@@ -37,6 +36,10 @@ constexpr ScaleMark scaleMarks[] = {
 dBMeter::dBMeter (VantrelDelayAudioProcessor& processor, PeakLevel& level)
     : audioProcessor (&processor)
     , levelSource (&level)
+    , accentFollower (processor.themeManager, processor.parameters, [this] (const CV::ThemeManager::Theme&, juce::Colour accent)
+          {
+              meter.barColour = accent;
+              meter.repaint(); })
 {
     meter.getValue = [this]
     { return levelSource->take(); };
@@ -61,14 +64,10 @@ void dBMeter::resized()
 void dBMeter::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto& themeManager = audioProcessor->themeManager;
-    const auto& theme = themeManager.getCurrentTheme();
 
-    g.setColour (theme.text);
+    g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
     g.fillRect (bounds.reduced (juce::jmin (bounds.getWidth() / frameInsetXDivisor, bounds.getWidth() / 2.0f),
         juce::jmin (bounds.getHeight() / frameInsetYDivisor, bounds.getHeight() / 2.0f)));
-
-    meter.barColour = getColourAccent (theme.accent, themeManager.getCurrentThemeIndex(), audioProcessor->parameters);
 }
 
 void dBMeter::paintOverChildren (juce::Graphics& g)

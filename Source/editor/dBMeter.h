@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourAccent.h"
 #include "PeakLevel.h"
 #include "gui/PeakValueMeter.h"
 
@@ -25,4 +26,8 @@ public:
     juce::Rectangle<int> innerBounds;
     PeakLevel* levelSource;
     CV::PeakValueMeter meter;
+
+private:
+    /** After the meter, whose bar it colours. */
+    AccentFollower accentFollower;
 };

@@ -1,5 +1,8 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
+#include "editor/ColourAccent.h"
+#include "gui/ComponentSearch.h"
 
 namespace
 {
@@ -166,8 +169,8 @@ TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
 //==============================================================================
 TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
 {
-    editor->mouseMove (mouseOn (editor->mainControls.feedback));
-    EXPECT_EQ (helpLine(), editor->mainControls.feedback.getProperties()["description"].toString());
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
+    EXPECT_EQ (helpLine(), controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).getProperties()["description"].toString());
     EXPECT_TRUE (helpLine().isNotEmpty());
 
     editor->mouseMove (mouseOn (editor->resetButton));
@@ -194,7 +197,7 @@ TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
     for (const auto& [mode, text] : modes)
     {
         setValue (ParamIDs::mode, (float) mode);
-        editor->mouseMove (mouseOn (editor->mainControls.feedback));
+        editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
         editor->mouseMove (mouseOn (*editor)); // the window itself has no text, nor a parent
         EXPECT_EQ (helpLine(), text) << "mode " << mode;
         editor->mouseMove (mouseOn (editor->modeSelectBar)); // a panel without text, in a window without text
@@ -209,7 +212,7 @@ TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
 TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
 {
     auto& titleBar = editor->titleBar;
-    auto& caption = titleBar.captionLabel;
+    auto& caption = controlIn<juce::Label> (titleBar, "Caption");
     const auto textOf = [this] (const char* id)
     {
         auto* parameter = processor.parameters.getParameter (id);
@@ -225,9 +228,9 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         juce::Component* hovered;
         juce::String shown, restored;
     } captions[] = {
-        { 6, &titleBar.frequencyShiftSlider, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
+        { 6, &controlIn (titleBar, "FrequencyShift"), textOf (ParamIDs::frequencyShift), "Frequency Shift" },
         { 6, &caption, textOf (ParamIDs::frequencyShift), "Frequency Shift" },
-        { 7, &titleBar.pitchShiftSlider, textOf (ParamIDs::pitchShift), "Pitch Shift" },
+        { 7, &controlIn (titleBar, "PitchShift"), textOf (ParamIDs::pitchShift), "Pitch Shift" },
         { 1, &caption, "Echo Offset", "Echo Offset" }, // nothing to show in the normal mode
     };
 
@@ -252,10 +255,10 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         juce::Label* label;
         juce::String shown, restored;
     } labels[] = {
-        { &controls.inSlider, &controls.inOutLabel, textOf (ParamIDs::in), "I/O" },
-        { &controls.outSlider, &controls.inOutLabel, textOf (ParamIDs::out), "I/O" },
-        { &controls.lowCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::lowCutQ), "Q" },
-        { &controls.highCutQSlider, &controls.resonanceLabel, textOf (ParamIDs::highCutQ), "Q" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::in), &controlIn<juce::Label> (controls, "InOutLabel"), textOf (ParamIDs::in), "I/O" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::out), &controlIn<juce::Label> (controls, "InOutLabel"), textOf (ParamIDs::out), "I/O" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::lowCutQ), &controlIn<juce::Label> (controls, "ResonanceLabel"), textOf (ParamIDs::lowCutQ), "Q" },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::highCutQ), &controlIn<juce::Label> (controls, "ResonanceLabel"), textOf (ParamIDs::highCutQ), "Q" },
     };
 
     for (const auto& [control, label, shown, restored] : labels)
@@ -268,13 +271,13 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         EXPECT_EQ (label->getText(), shown) << "while dragged";
         editor->mouseDrag (mouseOn (*control));
         EXPECT_EQ (label->getText(), shown) << "while dragged";
-        editor->mouseDown (mouseOn (controls.feedback));
+        editor->mouseDown (mouseOn (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback)));
         EXPECT_EQ (label->getText(), restored);
     }
 
-    editor->mouseMove (mouseOn (controls.inSlider));
-    editor->mouseMove (mouseOn (controls.outSlider));
-    EXPECT_EQ (controls.inOutLabel.getText(), textOf (ParamIDs::out)) << "from one slider straight to the other";
+    editor->mouseMove (mouseOn (controlIn<CV::ParameterSlider> (controls, ParamIDs::in)));
+    editor->mouseMove (mouseOn (controlIn<CV::ParameterSlider> (controls, ParamIDs::out)));
+    EXPECT_EQ (controlIn<juce::Label> (controls, "InOutLabel").getText(), textOf (ParamIDs::out)) << "from one slider straight to the other";
 }
 
 //==============================================================================
@@ -307,7 +310,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
     setValue (ParamIDs::dry, 0.2f);
     setValue (ParamIDs::wet, 0.3f);
     setValue (ParamIDs::feedback, 0.9f);
-    auto& selector = editor->topBar.presetSelectorA;
+    auto& selector = browserIn (editor->topBar, "A");
     const auto file = selector.getLibrary().userFolder.getChildFile ("Saved.cvpreset");
     selector.savePresetTo (file);
     ASSERT_TRUE (file.existsAsFile());
@@ -322,7 +325,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
     editor->lockButton.setToggleState (true, juce::dontSendNotification);
     editor->lockButton.onClick();
-    EXPECT_EQ (editor->topBar.presetSelectorB.excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    EXPECT_EQ (browserIn (editor->topBar, "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.7f, 1.0e-6f) << "locked";
@@ -334,7 +337,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
     editor->lockButton.setToggleState (false, juce::dontSendNotification);
     editor->lockButton.onClick();
-    EXPECT_TRUE (editor->topBar.presetSelectorA.excludedParameterIDs.isEmpty());
+    EXPECT_TRUE (browserIn (editor->topBar, "A").excludedParameterIDs.isEmpty());
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.2f, 1.0e-6f) << "unlocked";
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.3f, 1.0e-6f) << "unlocked";
@@ -342,20 +345,20 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
 TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSeconds)
 {
-    auto& meter = editor->mainControls.leftMeter.meter;
+    auto& meter = controlIn<dBMeter> (editor->mainControls, "LeftMeter").meter;
     const auto releasePerSecond = meter.release.current * 60.0f;
     const auto holdSeconds = meter.holdFrames.current / 60.0f;
 
     editor->timerCallback();
     EXPECT_EQ (editor->getTimerInterval(), 16) << "60, the default, changes nothing";
 
-    editor->settingsPanel.fpsBox.setSelectedId (3, juce::sendNotificationSync); // 144
+    controlIn<juce::ComboBox> (editor->settingsPanel, "FpsBox").setSelectedId (3, juce::sendNotificationSync); // 144
     editor->timerCallback();
     EXPECT_EQ (editor->currentTimerHz, 144);
     EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
     EXPECT_NEAR (meter.release.current * 144.0f, releasePerSecond, 1.0e-6f);
     EXPECT_NEAR (meter.holdFrames.current / 144.0f, holdSeconds, 1.0f / 144.0f);
-    EXPECT_NEAR (editor->mainControls.rightMeter.meter.release.current, meter.release.current, 1.0e-9f);
+    EXPECT_NEAR (controlIn<dBMeter> (editor->mainControls, "RightMeter").meter.release.current, meter.release.current, 1.0e-9f);
 
     // A new window takes the stored rate on its first tick.
     editor = std::make_unique<Editor> (processor);
@@ -366,7 +369,7 @@ TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSecond
 
 TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
 {
-    editor->settingsPanel.themeBox.setSelectedId (3, juce::sendNotificationSync);
+    controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 2);
     editor.reset();
 
@@ -375,7 +378,7 @@ TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
     EXPECT_TRUE (deliverMessagesUntil ([this]
         { return processor.themeManager.getCurrentThemeIndex() == 2; },
         5000));
-    EXPECT_EQ (editor->settingsPanel.themeBox.getSelectedId(), 3);
+    EXPECT_EQ (controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").getSelectedId(), 3);
 }
 
 TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
@@ -386,7 +389,8 @@ TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
     ASSERT_TRUE (editor->isBypassed);
     const auto veiled = paint (*editor, 880, 586);
 
-    const auto name = editor->titleBar.nameArea.translated (editor->titleBar.getX() + editor->titleBar.nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
+    const auto& nameLabel = labelIn (editor->titleBar, "Quello");
+    const auto name = nameLabel.getBounds().translated (editor->titleBar.getX() + nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
     int nameTextPixels = 0, dimmedPixels = 0;
 
     for (int y = 0; y < plain.getHeight(); y += 3)
@@ -434,7 +438,7 @@ TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
     editor->preferences->setValue (CV::PreferencesManager::customAccentKey, "no colour");
     const auto colours = editor->updateCustomTheme();
     editor = std::make_unique<Editor> (processor);
-    EXPECT_EQ (editor->settingsPanel.customThemeMenu.bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (editor->settingsPanel, "CustomThemeMenu").bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
 
     EXPECT_EQ (custom.background, juce::Colour (0xff102030));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999)) << "an unreadable colour gives the default";
@@ -474,12 +478,12 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
     {
         SCOPED_TRACE (situation);
         EXPECT_EQ (colourOf (editor->descriptionLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->modeSelectBar.modeLabel), theme.background) << "on the bar, filled with the text colour";
-        EXPECT_EQ (colourOf (editor->titleBar.nameLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->titleBar.diffQualityLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->mainControls.inOutLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->settingsPanel.guiLabel), theme.text);
-        EXPECT_EQ (colourOf (editor->settingsPanel.versionLabel), theme.dimmed);
+        EXPECT_EQ (colourOf (labelIn (*editor, "Mode")), theme.background) << "on the bar, filled with the text colour";
+        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Quello")), theme.text);
+        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Diff Quality")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->mainControls, "InOutLabel")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "GuiLabel")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "VersionLabel")), theme.dimmed);
     };
 
     for (const auto index : { 2, 5, 0 })
@@ -492,4 +496,41 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
     themes.setCustomColours (juce::Colour (0xff102030), juce::Colour (0xffa0b0c0), juce::Colour (0xff405060), juce::Colour (0xffff8000));
     expectLabelsIn (themes.getCurrentTheme(), "custom colours changed");
     EXPECT_EQ (themes.getCurrentTheme().text, juce::Colour (0xffa0b0c0));
+}
+
+TEST_F (EditorShell, AModeChangeReachesEveryAccentWithoutAPaint)
+{
+    using Role = CV::ArcSlider::SliderLook::ColourRole;
+    auto& themes = processor.themeManager;
+    auto* feedback = CV::findComponent<CV::ParameterSlider> (*editor, "Feedback");
+    auto* gear = CV::findComponent<juce::Button> (*editor, "Settings");
+    const auto meters = CV::findAllComponents<CV::PeakValueMeter> (*editor);
+    ASSERT_NE (feedback, nullptr);
+    ASSERT_NE (gear, nullptr);
+    ASSERT_EQ (meters.size(), 2u);
+    auto* knob = dynamic_cast<CV::ArcSlider*> (feedback->getParentComponent());
+    auto* gearLook = dynamic_cast<CV::SimplePathButtonLook*> (&gear->getLookAndFeel());
+    ASSERT_NE (knob, nullptr);
+    ASSERT_NE (gearLook, nullptr);
+
+    const auto expectAccent = [&] (juce::Colour accent, const juce::String& situation)
+    {
+        SCOPED_TRACE (situation);
+        EXPECT_EQ (knob->look.colours[Role::valueColour], accent);
+        EXPECT_EQ (gearLook->iconColourDown, accent) << "the gear while pressed";
+
+        for (auto* meter : meters)
+            EXPECT_EQ (meter->barColour, accent);
+    };
+
+    // Every mode but the first has its own accent in the first theme; the others keep theirs.
+    for (const auto& [themeIndex, mode] : { std::pair { 0, 4 }, { 0, 7 }, { 0, 1 }, { 3, 4 }, { 0, 2 } })
+    {
+        themes.setCurrentThemeIndex (themeIndex);
+        setValue (ParamIDs::mode, (float) mode);
+        const auto& theme = themes.getCurrentTheme();
+        expectAccent (getModeAccent (theme.accent, themeIndex, mode), "theme " + juce::String (themeIndex) + ", mode " + juce::String (mode));
+    }
+
+    EXPECT_NE (getModeAccent ({}, 0, 2), getModeAccent ({}, 0, 4)) << "the modes checked differ in their accents";
 }

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -39,7 +40,7 @@ protected:
     FreshSettings settings;
     VantrelDelayAudioProcessor processor;
     std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
-    CV::PresetSelector& selector = editor->topBar.presetSelectorA;
+    CV::PresetSelector& selector = browserIn (editor->topBar, "A");
 };
 }
 
@@ -61,7 +62,7 @@ TEST_F (Failures, ASaveThatCannotWriteIsSaidAndTheOldFileIsKept)
     EXPECT_EQ (file.loadFileAsString(), saved) << "the old preset is intact";
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 
-    editor->mouseMove (mouseOn (editor->mainControls.feedback));
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
     EXPECT_EQ (helpLine(), "Preset not saved: the disk is full or failing.") << "the mouse does not wipe it away at once";
 
     const auto blocker = selector.getLibrary().userFolder.getChildFile ("blocker");
@@ -95,7 +96,7 @@ TEST_F (Failures, ALinkThatCannotOpenIsSaidForAFewSecondsThenTheHelpComesBack)
     editor->settingsPanel.openLink = [] (const juce::URL&)
     { return false; };
 
-    editor->settingsPanel.logo.bugReportLink.triggerClick();
+    controlIn<CV::CVLogo> (editor->settingsPanel, "Logo").bugReportLink.triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (helpLine(), "Page not opened: no web browser could be started.");
     EXPECT_TRUE (editor->isShowingProblem());

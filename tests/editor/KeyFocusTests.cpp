@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -60,15 +61,15 @@ TEST_F (Keys, OnlySlidersAndTextBoxesTakeTheFocusWhenClicked)
     EXPECT_FALSE (editor->getWantsKeyboardFocus());
     EXPECT_FALSE (editor->getMouseClickGrabsKeyboardFocus());
 
-    auto& feedback = editor->mainControls.feedback.slider;
+    auto& feedback = controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider;
     EXPECT_TRUE (feedback.getWantsKeyboardFocus()) << "a knob steps with the arrow keys";
     EXPECT_GE (focusable, 28) << "every knob and slider keeps its keys";
 }
 
 TEST_F (Keys, EveryKeyButTheArrowsAndEscapeIsLeftToTheHost)
 {
-    for (auto* slider : std::initializer_list<juce::Slider*> { &editor->mainControls.feedback.slider, &editor->mainControls.panSlider,
-             &editor->titleBar.diffQualitySlider })
+    for (auto* slider : std::initializer_list<juce::Slider*> { &controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider, &controlIn<CV::ParameterSlider> (editor->mainControls, ParamIDs::pan),
+             &controlIn<juce::Slider> (editor->titleBar, "DiffQuality") })
     {
         const auto before = slider->getValue();
 
@@ -134,14 +135,14 @@ TEST_F (KeysOnTheDesktop, AKnobTakesTheKeysUntilEscapeOrTheMouseLeavesAndButtons
 {
     auto& controls = editor->mainControls;
 
-    for (auto* control : std::initializer_list<juce::Component*> { &controls.pipoButton, &controls.msButton, &editor->modeSelectBar.fdbFilButton,
-             &editor->topBar.bButton, &editor->lockButton, &editor->descriptionLabel })
+    for (auto* control : std::initializer_list<juce::Component*> { &controlIn<CV::ParameterButton> (controls, "PiPo"), &controlIn<CV::ParameterButton> (controls, "ms"), &controlIn (*editor, "Fdb Fil"),
+             &controlIn<juce::Button> (editor->topBar, "B"), &editor->lockButton, &editor->descriptionLabel })
     {
         click (*control);
         EXPECT_FALSE (focusIsIn (*editor)) << control->getComponentID() << ": a click there leaves the keys with the host";
     }
 
-    auto& knob = controls.feedback;
+    auto& knob = controlIn<CV::ArcSlider> (controls, ParamIDs::feedback);
     click (knob);
     ASSERT_TRUE (focusIsIn (knob)) << "a knob takes the keys for its arrow steps";
     EXPECT_FALSE (editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey))) << "Space goes on to the host";

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "PictureTest.h"
 
 #include "PluginProcessor.h"
@@ -42,7 +43,7 @@ TEST (CustomThemeMenuLayout, RowsFillThePanelBetweenTheSettingsPanelsMargins)
     VantrelDelayAudioProcessor processor;
     SettingsPanel panel (processor, preferences, {});
     panel.setBounds (0, 0, 880, 586);
-    const auto& menu = panel.customThemeMenu;
+    const auto& menu = controlIn<CV::CustomThemeMenu> (panel, "CustomThemeMenu");
 
     // Panel (275, 130, 330, 326): margins 33 and 50, rows of 56, each editor the middle half.
     const juce::Rectangle<int> expected[] = { { 308, 194, 264, 28 }, { 308, 250, 264, 28 }, { 308, 306, 264, 28 }, { 308, 362, 264, 28 } };

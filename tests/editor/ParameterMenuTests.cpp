@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "GestureCounter.h"
 
@@ -66,36 +67,36 @@ TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
     auto& topBar = editor->topBar;
 
     const std::pair<juce::Component*, const char*> bound[] = {
-        { &controls.feedback.slider, ParamIDs::feedback },
-        { &controls.timeDot.slider, ParamIDs::timeDot },
-        { &controls.panSlider, ParamIDs::pan },
-        { &controls.inSlider, ParamIDs::in },
-        { &titleBar.pitchShiftSlider, ParamIDs::pitchShift },
-        { &titleBar.diffQualitySlider, ParamIDs::diffQuality },
-        { &controls.pipoButton, ParamIDs::pipo },
-        { &controls.monoButton, ParamIDs::mono },
-        { &controls.midSideButton, ParamIDs::midSideMode },
-        { &controls.tripButton, ParamIDs::timeMode },
-        { &modeBar.modeBox, ParamIDs::mode },
-        { modeBar.distFunctionBox.getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
-        { &modeBar.fdbFilButton, ParamIDs::fdbFil },
-        { &modeBar.postDistButton, ParamIDs::postDist },
-        { &topBar.bButton, ParamIDs::splitTestingSide },
+        { &controlIn<CV::ArcSlider> (controls, ParamIDs::feedback).slider, ParamIDs::feedback },
+        { &controlIn<CV::ArcSlider> (controls, ParamIDs::timeDot).slider, ParamIDs::timeDot },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::pan), ParamIDs::pan },
+        { &controlIn<CV::ParameterSlider> (controls, ParamIDs::in), ParamIDs::in },
+        { &controlIn (titleBar, "PitchShift"), ParamIDs::pitchShift },
+        { &controlIn (titleBar, "DiffQuality"), ParamIDs::diffQuality },
+        { &controlIn<CV::ParameterButton> (controls, "PiPo"), ParamIDs::pipo },
+        { &controlIn<CV::ParameterButton> (controls, "Mono"), ParamIDs::mono },
+        { &controlIn<CV::ParameterButton> (controls, ParamIDs::midSideMode), ParamIDs::midSideMode },
+        { &controlIn<CV::ParameterButton> (controls, "trip"), ParamIDs::timeMode },
+        { &controlIn (modeBar, "Mode"), ParamIDs::mode },
+        { controlIn (modeBar, "DistFunction").getChildComponent (0), ParamIDs::distFunction }, // the box's text, which takes its clicks
+        { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil },
+        { &controlIn (modeBar, "Post Dist"), ParamIDs::postDist },
+        { &controlIn<juce::Button> (topBar, "B"), ParamIDs::splitTestingSide },
     };
 
     for (const auto& [control, id] : bound)
         EXPECT_EQ (editor->parameterMenu.parameterOf (control), &parameter (id)) << id;
 
     EXPECT_EQ (editor->parameterMenu.parameterOf (&editor->descriptionLabel), nullptr);
-    EXPECT_EQ (editor->parameterMenu.parameterOf (&controls.feedback.slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
+    EXPECT_EQ (editor->parameterMenu.parameterOf (&controlIn<CV::ArcSlider> (controls, ParamIDs::feedback).slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
 
     const juce::StringArray own { "Enter value\xe2\x80\xa6", "Default value" };
-    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controls.feedback, parameter (ParamIDs::feedback), nullptr)), own);
+    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), nullptr)), own);
 
     HostWithMenu host;
     auto withHost = own;
     withHost.addArray ({ "Show automation", "Learn MIDI controller" });
-    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controls.feedback, parameter (ParamIDs::feedback), &host)), withHost);
+    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), &host)), withHost);
 }
 
 TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
@@ -104,13 +105,13 @@ TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
     processor.setParamValue (ParamIDs::feedback, 0.9f);
     GestureCounter gestures (feedback);
 
-    choose (editor->parameterMenu.createMenu (editor->mainControls.feedback, feedback, nullptr), "Default value");
+    choose (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback, nullptr), "Default value");
     EXPECT_EQ (feedback.getValue(), feedback.getDefaultValue());
     EXPECT_EQ (gestures.begun, 1);
     EXPECT_EQ (gestures.ended, 1);
 
     processor.setParamValue (ParamIDs::feedback, 0.9f);
-    auto& slider = editor->mainControls.feedback.slider;
+    auto& slider = controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider;
     const auto ctrlClick = mouseOn (slider, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
     slider.mouseDown (ctrlClick);
     slider.mouseUp (ctrlClick);
@@ -140,13 +141,13 @@ TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickT
         float otherValue; // in the parameter's own units, not its default
         bool isBox;
     } cases[] = {
-        { &controls.pipoButton, ParamIDs::pipo, 1.0f, false },
-        { &controls.midSideButton, ParamIDs::midSideMode, 1.0f, false },
-        { &controls.msButton, ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
-        { &modeBar.fdbFilButton, ParamIDs::fdbFil, 1.0f, false },
-        { &editor->topBar.aButton, ParamIDs::splitTestingSide, 1.0f, false },
-        { &modeBar.modeBox, ParamIDs::mode, 5.0f, true },
-        { &modeBar.distFunctionBox, ParamIDs::distFunction, 9.0f, true },
+        { &controlIn<CV::ParameterButton> (controls, "PiPo"), ParamIDs::pipo, 1.0f, false },
+        { &controlIn<CV::ParameterButton> (controls, ParamIDs::midSideMode), ParamIDs::midSideMode, 1.0f, false },
+        { &controlIn<CV::ParameterButton> (controls, "ms"), ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
+        { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil, 1.0f, false },
+        { &controlIn<juce::Button> (editor->topBar, "A"), ParamIDs::splitTestingSide, 1.0f, false },
+        { &controlIn (modeBar, "Mode"), ParamIDs::mode, 5.0f, true },
+        { &controlIn (modeBar, "DistFunction"), ParamIDs::distFunction, 9.0f, true },
     };
 
     const auto click = [] (juce::Component& control, juce::ModifierKeys::Flags flags)
@@ -207,7 +208,7 @@ TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
         const auto expected = p.getValueForText (juce::String (juce::CharPointer_UTF8 (typed)).replace (juce::CharPointer_UTF8 ("\xe2\x88\x92"), "-"));
         GestureCounter gestures (p);
 
-        choose (menu.createMenu (editor->mainControls.feedback, p, nullptr), "Enter value\xe2\x80\xa6");
+        choose (menu.createMenu (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), p, nullptr), "Enter value\xe2\x80\xa6");
         ASSERT_TRUE (menu.textEntry.isVisible()) << typed;
         EXPECT_EQ (menu.textEntry.getText(), shown (id)) << "it starts from the value shown";
         menu.textEntry.setText (juce::CharPointer_UTF8 (typed));
@@ -223,13 +224,13 @@ TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
 
     auto& feedback = parameter (ParamIDs::feedback);
     const auto before = feedback.getValue();
-    menu.showTextEntry (*editor, editor->mainControls.feedback, feedback);
+    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback);
     menu.textEntry.setText ("loud");
     menu.textEntry.onReturnKey();
     EXPECT_EQ (feedback.getValue(), before);
     EXPECT_EQ (editor->descriptionLabel.getText(), "Not a value for " + feedback.getName (128).quoted() + ": \"loud\".");
 
-    menu.showTextEntry (*editor, editor->mainControls.feedback, feedback);
+    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback);
     menu.textEntry.setText ("10%");
     menu.textEntry.onEscapeKey();
     EXPECT_EQ (feedback.getValue(), before) << "Escape keeps the value";

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 
 namespace
@@ -143,17 +144,18 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
 {
     // A category name longer than any the product ships, to show long names are shortened.
     CV::PresetLibrary::getPresetsRoot ("Quello").getChildFile ("Atmospheres and Soundscapes").getChildFile ("Pad.cvpreset").create();
-    editor->topBar.presetSelectorA.updatePresetsList();
+    browserIn (editor->topBar, "A").updatePresetsList();
 
     auto& panel = editor->settingsPanel;
-    auto& modeBar = editor->modeSelectBar;
-    auto& presets = editor->topBar.presetSelectorA;
+    auto& modeBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "Mode");
+    auto& distFunctionBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "DistFunction");
+    auto& presets = browserIn (editor->topBar, "A");
     const Box boxes[] = {
-        { "theme", &panel.themeBox, &panel.themeBoxLook },
-        { "fps", &panel.fpsBox, &panel.fpsBoxLook },
-        { "mode", &modeBar.modeBox, &modeBar.comboBoxLook },
-        { "distortion", &modeBar.distFunctionBox, &modeBar.comboBoxLook },
-        { "presets", &presets.presetBox, &editor->topBar.presetBoxLook },
+        { "theme", &controlIn<juce::ComboBox> (panel, "ThemeBox"), &dropdownLookOf (controlIn (panel, "ThemeBox")) },
+        { "fps", &controlIn<juce::ComboBox> (panel, "FpsBox"), &dropdownLookOf (controlIn (panel, "FpsBox")) },
+        { "mode", &modeBox, &modeBox.getLookAndFeel() },
+        { "distortion", &distFunctionBox, &distFunctionBox.getLookAndFeel() },
+        { "presets", &presets.presetBox, &presets.presetBox.getLookAndFeel() },
     };
 
     panel.open(); // painted only while open

@@ -190,7 +190,7 @@ TEST_F (SegmentedButtons, ShapeDividerAndColoursFollowTheSegmentsPlaceAndRow)
         setTheme (0, row.mode);
         MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
-        button.setComponentID (row.caption);
+        button.setButtonText (row.caption);
         button.setConnectedEdges ((row.roundedLeft ? 0 : juce::Button::ConnectedOnLeft) | (row.roundedRight ? 0 : juce::Button::ConnectedOnRight));
         button.setToggleState (row.on, juce::dontSendNotification);
         attach (look, button);
@@ -223,19 +223,23 @@ TEST_F (SegmentedButtons, CaptionIsTextOnAnIdleSideButtonAndBackgroundElsewhere)
         setTheme (0, normalMode);
         MultiOptButtonLook look (processor, rowOf (row.caption));
         juce::ToggleButton button;
-        button.setComponentID (row.caption);
         button.setToggleState (row.on, juce::dontSendNotification);
         attach (look, button);
-        const auto picture = paint (button, 80, 30);
+        const auto captionPixels = [&]
+        {
+            const auto picture = paint (button, 80, 30);
+            auto count = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 20; x < 60; ++x)
+                    count += near (picture, (float) x, (float) y, row.captionColour) ? 1 : 0;
+            return count;
+        };
+
+        button.setButtonText (row.caption);
+        EXPECT_GT (captionPixels(), 20);
+        button.setButtonText ({});
+        EXPECT_EQ (captionPixels(), 0) << "the caption is the button's own text";
         button.setLookAndFeel (nullptr);
-
-        auto captionPixels = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 20; x < 60; ++x)
-                captionPixels += near (picture, (float) x, (float) y, row.captionColour) ? 1 : 0;
-
-        EXPECT_GT (captionPixels, 20);
-        EXPECT_EQ (look.caption, row.caption);
     }
 }
 
@@ -251,8 +255,8 @@ TEST_F (ComboBoxes, ThePresetBoxHasNoArrowAndListsItsItemsFromTheLeft)
         SCOPED_TRACE (id);
         const auto isPresets = juce::String (id) == "Presets";
         setTheme (0, normalMode);
-        ComboBoxLook look (processor, isPresets ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
         juce::ComboBox box;
+        ComboBoxLook look (processor, isPresets ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options, box);
         box.addItem ("Normal", 1);
         box.setLookAndFeel (&look);
 
@@ -276,6 +280,25 @@ TEST_F (ComboBoxes, ThePresetBoxHasNoArrowAndListsItsItemsFromTheLeft)
 
         box.setLookAndFeel (nullptr);
     }
+}
+
+TEST_F (ComboBoxes, ASubMenuIsHalfAsWideAsTheBoxBeforeAnyBoxWasShown)
+{
+    juce::ComboBox presets, other;
+    presets.setSize (300, 40);
+    other.setSize (500, 40);
+    ComboBoxLook look (processor, ComboBoxLook::Style::presets, presets);
+    const auto idealWidth = [&look] (const juce::PopupMenu::Options& options)
+    {
+        int width = 0, height = 0;
+        look.getIdealPopupMenuItemSizeWithOptions ("Endless Cloud", false, 25, width, height, options);
+        return width;
+    };
+
+    // The framework opens a sub-menu with no box to measure.
+    EXPECT_EQ (idealWidth (juce::PopupMenu::Options()), 150);
+    EXPECT_EQ (idealWidth (juce::PopupMenu::Options().withTargetComponent (&other)), 250) << "a list opened from a box measures that box";
+    EXPECT_EQ (idealWidth (juce::PopupMenu::Options()), 150) << "and leaves nothing behind";
 }
 
 TEST (FitTextToWidth, KeepsShortensOrGivesUp)

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -58,7 +59,7 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
 {
     auto& topBar = editor->topBar;
     ASSERT_FALSE (editor->lockButton.getToggleState());
-    ASSERT_EQ (topBar.presetSelectorB.getShownName(), "-init-");
+    ASSERT_EQ (browserIn (topBar, "B").getShownName(), "-init-");
     const auto state = otherInstancesState();
 
     // Hosts restore on threads of their own: the parameter attachments then follow only a
@@ -69,14 +70,14 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
     editor->timerCallback();
 
     EXPECT_TRUE (editor->lockButton.getToggleState());
-    EXPECT_EQ (topBar.presetSelectorA.excludedParameterIDs, juce::StringArray ("dry", "wet"));
-    EXPECT_EQ (topBar.presetSelectorB.excludedParameterIDs, juce::StringArray ("dry", "wet"));
-    EXPECT_FALSE (topBar.aButton.getToggleState());
-    EXPECT_TRUE (topBar.bButton.getToggleState());
-    EXPECT_FALSE (topBar.presetSelectorA.isVisible());
-    EXPECT_TRUE (topBar.presetSelectorB.isVisible());
-    EXPECT_EQ (topBar.presetSelectorA.getShownName(), "Deep");
-    EXPECT_EQ (topBar.presetSelectorB.getShownName(), "Round*") << "the live side's mark at once";
+    EXPECT_EQ (browserIn (topBar, "A").excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    EXPECT_EQ (browserIn (topBar, "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    EXPECT_FALSE (controlIn<juce::Button> (topBar, "A").getToggleState());
+    EXPECT_TRUE (controlIn<juce::Button> (topBar, "B").getToggleState());
+    EXPECT_FALSE (browserIn (topBar, "A").isVisible());
+    EXPECT_TRUE (browserIn (topBar, "B").isVisible());
+    EXPECT_EQ (browserIn (topBar, "A").getShownName(), "Deep");
+    EXPECT_EQ (browserIn (topBar, "B").getShownName(), "Round*") << "the live side's mark at once";
 
     // Restoring the window's earlier state (an undo) takes it all back.
     VantrelDelayAudioProcessor fresh;
@@ -86,11 +87,11 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
     editor->timerCallback();
 
     EXPECT_FALSE (editor->lockButton.getToggleState());
-    EXPECT_TRUE (topBar.presetSelectorA.excludedParameterIDs.isEmpty());
-    EXPECT_TRUE (topBar.aButton.getToggleState());
-    EXPECT_TRUE (topBar.presetSelectorA.isVisible());
-    EXPECT_EQ (topBar.presetSelectorA.getShownName(), "-init-");
-    EXPECT_EQ (topBar.presetSelectorB.getShownName(), "-init-");
+    EXPECT_TRUE (browserIn (topBar, "A").excludedParameterIDs.isEmpty());
+    EXPECT_TRUE (controlIn<juce::Button> (topBar, "A").getToggleState());
+    EXPECT_TRUE (browserIn (topBar, "A").isVisible());
+    EXPECT_EQ (browserIn (topBar, "A").getShownName(), "-init-");
+    EXPECT_EQ (browserIn (topBar, "B").getShownName(), "-init-");
 }
 
 TEST_F (RestoreWhileOpen, AnUnreadableBlockChangesNothingInTheWindow)

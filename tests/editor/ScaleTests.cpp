@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 
 namespace
@@ -32,8 +33,8 @@ protected:
     /** The product name as the title bar draws it, in the window's coordinates. */
     juce::Rectangle<int> nameArea() const
     {
-        const auto& titleBar = editor->titleBar;
-        return titleBar.nameArea.translated (titleBar.getX(), titleBar.getY()).getIntersection (editor->getLocalBounds());
+        auto& titleBar = editor->titleBar;
+        return labelIn (titleBar, "Quello").getBounds().translated (titleBar.getX(), titleBar.getY()).getIntersection (editor->getLocalBounds());
     }
 
     ScopedDataHome dataHome;

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "MessageLoop.h"
 #include "PictureTest.h"
 
@@ -49,8 +50,8 @@ TEST_F (Settings, BoundsAndFontsAtTheDefaultAndTheLargestWindow)
     };
 
     const Size sizes[] = {
-        { 880, 586, { { &panel->customThemeMenu, { 0, 0, 880, 586 } }, { &panel->versionLabel, { 275, 130, 330, 81 } }, { &panel->guiLabel, { 302, 211, 94, 47 } }, { &panel->themeBox, { 391, 216, 181, 37 } }, { &panel->editColoursButton, { 540, 224, 21, 21 } }, { &panel->fpsLabel, { 302, 258, 94, 47 } }, { &panel->fpsBox, { 391, 263, 181, 37 } }, { &panel->logo, { 322, 326, 236, 109 } } } },
-        { 1500, 1000, { { &panel->customThemeMenu, { 0, 0, 1500, 1000 } }, { &panel->versionLabel, { 468, 222, 564, 139 } }, { &panel->guiLabel, { 515, 361, 161, 80 } }, { &panel->themeBox, { 667, 369, 307, 64 } }, { &panel->editColoursButton, { 921, 383, 36, 36 } }, { &panel->fpsLabel, { 515, 441, 161, 80 } }, { &panel->fpsBox, { 667, 449, 307, 64 } }, { &panel->logo, { 548, 557, 404, 185 } } } },
+        { 880, 586, { { &controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu"), { 0, 0, 880, 586 } }, { &controlIn<juce::Label> (*panel, "VersionLabel"), { 275, 130, 330, 81 } }, { &controlIn<juce::Label> (*panel, "GuiLabel"), { 302, 211, 94, 47 } }, { &controlIn<juce::ComboBox> (*panel, "ThemeBox"), { 391, 216, 181, 37 } }, { &controlIn<juce::Button> (*panel, "EditColoursButton"), { 540, 224, 21, 21 } }, { &controlIn<juce::Label> (*panel, "FpsLabel"), { 302, 258, 94, 47 } }, { &controlIn<juce::ComboBox> (*panel, "FpsBox"), { 391, 263, 181, 37 } }, { &controlIn<CV::CVLogo> (*panel, "Logo"), { 322, 326, 236, 109 } } } },
+        { 1500, 1000, { { &controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu"), { 0, 0, 1500, 1000 } }, { &controlIn<juce::Label> (*panel, "VersionLabel"), { 468, 222, 564, 139 } }, { &controlIn<juce::Label> (*panel, "GuiLabel"), { 515, 361, 161, 80 } }, { &controlIn<juce::ComboBox> (*panel, "ThemeBox"), { 667, 369, 307, 64 } }, { &controlIn<juce::Button> (*panel, "EditColoursButton"), { 921, 383, 36, 36 } }, { &controlIn<juce::Label> (*panel, "FpsLabel"), { 515, 441, 161, 80 } }, { &controlIn<juce::ComboBox> (*panel, "FpsBox"), { 667, 449, 307, 64 } }, { &controlIn<CV::CVLogo> (*panel, "Logo"), { 548, 557, 404, 185 } } } },
     };
 
     for (const auto& size : sizes)
@@ -65,25 +66,25 @@ TEST_F (Settings, BoundsAndFontsAtTheDefaultAndTheLargestWindow)
     EXPECT_EQ (panel->panelArea, juce::Rectangle<int> (275, 130, 330, 326));
     EXPECT_NEAR (panel->cornerSize, 14.65f, 0.01f);
     EXPECT_NEAR (panel->outlineThickness, 8.37f, 0.01f);
-    EXPECT_NEAR (panel->versionLabel.getFont().getHeight(), 40.5f, 0.01f);
-    EXPECT_NEAR (panel->guiLabel.getFont().getHeight(), 30.3f, 0.05f);
-    EXPECT_NEAR (panel->themeBoxLook.font.getHeight(), 28.5f, 0.05f);
-    EXPECT_FLOAT_EQ (panel->customThemeMenu.marginXDivisor, 10.0f);
-    EXPECT_FLOAT_EQ (panel->customThemeMenu.marginYDivisor, 6.4f);
-    EXPECT_FLOAT_EQ (panel->customThemeMenu.rowSpacingDivisor, 2.0f);
-    EXPECT_FLOAT_EQ (panel->customThemeMenu.accentColourEditor.fontDivisor, 1.2f);
+    EXPECT_NEAR (controlIn<juce::Label> (*panel, "VersionLabel").getFont().getHeight(), 40.5f, 0.01f);
+    EXPECT_NEAR (controlIn<juce::Label> (*panel, "GuiLabel").getFont().getHeight(), 30.3f, 0.05f);
+    EXPECT_NEAR (dropdownLookOf (controlIn (*panel, "ThemeBox")).font.getHeight(), 28.5f, 0.05f);
+    EXPECT_FLOAT_EQ (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").marginXDivisor, 10.0f);
+    EXPECT_FLOAT_EQ (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").marginYDivisor, 6.4f);
+    EXPECT_FLOAT_EQ (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").rowSpacingDivisor, 2.0f);
+    EXPECT_FLOAT_EQ (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").accentColourEditor.fontDivisor, 1.2f);
 }
 
 TEST_F (Settings, ShowsTheVersionAndOffersEveryThemeAndThreeRates)
 {
     auto panel = open();
-    EXPECT_EQ (panel->versionLabel.getText(), juce::String ("v") + QuelloVersion::string);
+    EXPECT_EQ (controlIn<juce::Label> (*panel, "VersionLabel").getText(), juce::String ("v") + QuelloVersion::string);
 
-    ASSERT_EQ (panel->themeBox.getNumItems(), (int) processor.themeManager.getThemes().size());
-    for (int i = 0; i < panel->themeBox.getNumItems(); ++i)
-        EXPECT_EQ (panel->themeBox.getItemText (i), processor.themeManager.getThemes()[(size_t) i].name);
+    ASSERT_EQ (controlIn<juce::ComboBox> (*panel, "ThemeBox").getNumItems(), (int) processor.themeManager.getThemes().size());
+    for (int i = 0; i < controlIn<juce::ComboBox> (*panel, "ThemeBox").getNumItems(); ++i)
+        EXPECT_EQ (controlIn<juce::ComboBox> (*panel, "ThemeBox").getItemText (i), processor.themeManager.getThemes()[(size_t) i].name);
 
-    EXPECT_EQ (panel->fpsBox.getItemText (2), "144");
+    EXPECT_EQ (controlIn<juce::ComboBox> (*panel, "FpsBox").getItemText (2), "144");
     EXPECT_FALSE (panel->isVisible()) << "created hidden";
     EXPECT_FALSE (takesClicks (*panel));
 }
@@ -93,22 +94,22 @@ TEST_F (Settings, AFreshFileGivesTheFirstThemeAndSixtyHertz)
     processor.themeManager.setCurrentThemeIndex (4);
     auto panel = open();
 
-    EXPECT_EQ (panel->themeBox.getSelectedId(), 1);
+    EXPECT_EQ (controlIn<juce::ComboBox> (*panel, "ThemeBox").getSelectedId(), 1);
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 0);
-    EXPECT_EQ (panel->fpsBox.getSelectedId(), 2);
-    EXPECT_EQ (panel->refreshRate, 60);
+    EXPECT_EQ (controlIn<juce::ComboBox> (*panel, "FpsBox").getSelectedId(), 2);
+    EXPECT_EQ (panel->getRefreshRate(), 60);
 }
 
 TEST_F (Settings, ChoicesAreStoredAndTheNextWindowAppliesThem)
 {
     {
         auto panel = open();
-        panel->themeBox.setSelectedId (5, juce::sendNotificationAsync);
-        panel->fpsBox.setSelectedId (3, juce::sendNotificationAsync);
+        controlIn<juce::ComboBox> (*panel, "ThemeBox").setSelectedId (5, juce::sendNotificationAsync);
+        controlIn<juce::ComboBox> (*panel, "FpsBox").setSelectedId (3, juce::sendNotificationAsync);
         deliverPendingMessages();
 
         EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 4);
-        EXPECT_EQ (panel->refreshRate, 144);
+        EXPECT_EQ (panel->getRefreshRate(), 144);
     }
 
     preferences.reset(); // the store saves when it closes
@@ -118,7 +119,7 @@ TEST_F (Settings, ChoicesAreStoredAndTheNextWindowAppliesThem)
     processor.themeManager.setCurrentThemeIndex (0);
     auto next = open();
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 4);
-    EXPECT_EQ (next->refreshRate, 144);
+    EXPECT_EQ (next->getRefreshRate(), 144);
 }
 
 TEST_F (Settings, StoredValuesThatMatchNoChoiceGiveTheDefaults)
@@ -133,35 +134,35 @@ TEST_F (Settings, StoredValuesThatMatchNoChoiceGiveTheDefaults)
         processor.themeManager.setCurrentThemeIndex (6);
         auto panel = open();
         EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 0) << theme;
-        EXPECT_EQ (panel->refreshRate, 60) << fps;
+        EXPECT_EQ (panel->getRefreshRate(), 60) << fps;
     }
 }
 
 TEST_F (Settings, TheGearIsShownOnlyForTheCustomThemeAndOpensTheMenuOnTop)
 {
     auto panel = open();
-    EXPECT_FALSE (panel->editColoursButton.isVisible());
-    EXPECT_TRUE (panel->themeBoxLook.showArrow);
+    EXPECT_FALSE (controlIn<juce::Button> (*panel, "EditColoursButton").isVisible());
+    EXPECT_TRUE (dropdownLookOf (controlIn (*panel, "ThemeBox")).showArrow);
 
-    panel->themeBox.setSelectedId (11, juce::sendNotificationAsync);
+    controlIn<juce::ComboBox> (*panel, "ThemeBox").setSelectedId (11, juce::sendNotificationAsync);
     deliverPendingMessages();
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), CV::ThemeManager::customThemeIndex);
-    EXPECT_TRUE (panel->editColoursButton.isVisible());
-    EXPECT_TRUE (takesClicks (panel->editColoursButton));
-    EXPECT_FALSE (panel->themeBoxLook.showArrow) << "the gear takes the arrow's place";
+    EXPECT_TRUE (controlIn<juce::Button> (*panel, "EditColoursButton").isVisible());
+    EXPECT_TRUE (takesClicks (controlIn<juce::Button> (*panel, "EditColoursButton")));
+    EXPECT_FALSE (dropdownLookOf (controlIn (*panel, "ThemeBox")).showArrow) << "the gear takes the arrow's place";
 
-    EXPECT_FALSE (panel->customThemeMenu.isVisible());
-    panel->editColoursButton.triggerClick();
+    EXPECT_FALSE (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").isVisible());
+    controlIn<juce::Button> (*panel, "EditColoursButton").triggerClick();
     deliverPendingMessages();
-    EXPECT_TRUE (panel->customThemeMenu.isVisible());
-    EXPECT_TRUE (takesClicks (panel->customThemeMenu));
-    EXPECT_EQ (panel->getIndexOfChildComponent (&panel->customThemeMenu), panel->getNumChildComponents() - 1);
+    EXPECT_TRUE (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").isVisible());
+    EXPECT_TRUE (takesClicks (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu")));
+    EXPECT_EQ (panel->getIndexOfChildComponent (&controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu")), panel->getNumChildComponents() - 1);
 
-    panel->themeBox.setSelectedId (3, juce::sendNotificationAsync);
+    controlIn<juce::ComboBox> (*panel, "ThemeBox").setSelectedId (3, juce::sendNotificationAsync);
     deliverPendingMessages();
-    EXPECT_FALSE (panel->editColoursButton.isVisible());
-    EXPECT_FALSE (takesClicks (panel->editColoursButton));
-    EXPECT_TRUE (panel->themeBoxLook.showArrow);
+    EXPECT_FALSE (controlIn<juce::Button> (*panel, "EditColoursButton").isVisible());
+    EXPECT_FALSE (takesClicks (controlIn<juce::Button> (*panel, "EditColoursButton")));
+    EXPECT_TRUE (dropdownLookOf (controlIn (*panel, "ThemeBox")).showArrow);
 
     ASSERT_TRUE (preferences->save());
     EXPECT_EQ (Prefs (settingsFile).getThemeId(), 3);
@@ -170,8 +171,8 @@ TEST_F (Settings, TheGearIsShownOnlyForTheCustomThemeAndOpensTheMenuOnTop)
 TEST_F (Settings, TheCustomThemeMenuSavesIntoTheSameFileAndTellsTheOwner)
 {
     auto panel = open();
-    panel->customThemeMenu.customColours.accent = juce::Colour (0xff12ab9f);
-    panel->customThemeMenu.saveCustomColours();
+    controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").customColours.accent = juce::Colour (0xff12ab9f);
+    controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").saveCustomColours();
 
     EXPECT_EQ (customColourChanges, 1);
     ASSERT_TRUE (preferences->save());
@@ -182,9 +183,9 @@ TEST_F (Settings, TheLogosThreeLinksOpenTheMakersPagesThroughTheSeam)
 {
     auto panel = open();
 
-    panel->logo.updateLink.triggerClick();
-    panel->logo.bugReportLink.triggerClick();
-    panel->logo.websiteLink.triggerClick();
+    controlIn<CV::CVLogo> (*panel, "Logo").updateLink.triggerClick();
+    controlIn<CV::CVLogo> (*panel, "Logo").bugReportLink.triggerClick();
+    controlIn<CV::CVLogo> (*panel, "Logo").websiteLink.triggerClick();
     deliverPendingMessages();
 
     const auto server = juce::String (MakerLinks::webServer);
@@ -194,10 +195,10 @@ TEST_F (Settings, TheLogosThreeLinksOpenTheMakersPagesThroughTheSeam)
         server,
     };
     EXPECT_EQ (opened, expected);
-    EXPECT_EQ (panel->logo.updateLink.getButtonText(), "Update");
-    EXPECT_EQ (panel->logo.bugReportLink.getButtonText(), "Bug Report");
+    EXPECT_EQ (controlIn<CV::CVLogo> (*panel, "Logo").updateLink.getButtonText(), "Update");
+    EXPECT_EQ (controlIn<CV::CVLogo> (*panel, "Logo").bugReportLink.getButtonText(), "Bug Report");
 
-    for (auto* link : { &panel->logo.updateLink, &panel->logo.bugReportLink, &panel->logo.websiteLink })
+    for (auto* link : { &controlIn<CV::CVLogo> (*panel, "Logo").updateLink, &controlIn<CV::CVLogo> (*panel, "Logo").bugReportLink, &controlIn<CV::CVLogo> (*panel, "Logo").websiteLink })
         EXPECT_FALSE (link->getURL().isWellFormed()) << "a link with its own address would open the browser itself";
 }
 
@@ -210,9 +211,9 @@ TEST_F (Settings, PaintingUsesTheCurrentTheme)
     const auto image = paint (*panel, 880, 586);
     EXPECT_PIXEL (image, 10, 10, juce::Colour (CV::OverlayPanel::veilColour));
     EXPECT_PIXEL (image, 290, 445, theme.background);
-    EXPECT_EQ (panel->versionLabel.findColour (juce::Label::textColourId), theme.dimmed);
-    EXPECT_EQ (panel->guiLabel.findColour (juce::Label::textColourId), theme.text);
-    EXPECT_EQ (panel->logo.firstColour, theme.text);
-    EXPECT_EQ (panel->customThemeMenu.panelColour, theme.background);
-    EXPECT_EQ (panel->themeBoxLook.textColour, theme.text);
+    EXPECT_EQ (controlIn<juce::Label> (*panel, "VersionLabel").findColour (juce::Label::textColourId), theme.dimmed);
+    EXPECT_EQ (controlIn<juce::Label> (*panel, "GuiLabel").findColour (juce::Label::textColourId), theme.text);
+    EXPECT_EQ (controlIn<CV::CVLogo> (*panel, "Logo").getFirstColour(), theme.text);
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (*panel, "CustomThemeMenu").panelColour, theme.background);
+    EXPECT_EQ (dropdownLookOf (controlIn (*panel, "ThemeBox")).textColour, theme.text);
 }

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "EditorFixture.h"
 #include "MessageLoop.h"
 
@@ -23,21 +24,21 @@ TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
     deliverPendingMessages(); // the stored choices are applied asynchronously
     EXPECT_EQ (first->preferences, second->preferences);
 
-    first->settingsPanel.themeBox.setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (second->settingsPanel.themeBox.getSelectedId(), 4);
+    controlIn<juce::ComboBox> (first->settingsPanel, "ThemeBox").setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (controlIn<juce::ComboBox> (second->settingsPanel, "ThemeBox").getSelectedId(), 4);
     EXPECT_EQ (secondProcessor.themeManager.getCurrentThemeIndex(), 3);
 
-    second->settingsPanel.fpsBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (first->settingsPanel.refreshRate, 30);
+    controlIn<juce::ComboBox> (second->settingsPanel, "FpsBox").setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (first->settingsPanel.getRefreshRate(), 30);
     first->timerCallback();
     EXPECT_EQ (first->currentTimerHz, 30);
 
-    first->settingsPanel.customThemeMenu.textColourEditor.hexLabel.setText ("#12ab9f", juce::sendNotificationSync);
+    controlIn<CV::CustomThemeMenu> (first->settingsPanel, "CustomThemeMenu").textColourEditor.hexLabel.setText ("#12ab9f", juce::sendNotificationSync);
     EXPECT_EQ (secondProcessor.themeManager.getThemes().back().text, juce::Colour (0xff12ab9f));
-    EXPECT_EQ (second->settingsPanel.customThemeMenu.textColourEditor.hexLabel.getText(), "#12AB9F");
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (second->settingsPanel, "CustomThemeMenu").textColourEditor.hexLabel.getText(), "#12AB9F");
 
     // An edit of another colour in the second window keeps the first window's colour.
-    second->settingsPanel.customThemeMenu.accentColourEditor.hexLabel.setText ("#00ff80", juce::sendNotificationSync);
+    controlIn<CV::CustomThemeMenu> (second->settingsPanel, "CustomThemeMenu").accentColourEditor.hexLabel.setText ("#00ff80", juce::sendNotificationSync);
     EXPECT_EQ (firstProcessor.themeManager.getThemes().back().accent, juce::Colour (0xff00ff80));
     EXPECT_EQ (first->preferences->getValue (Prefs::customTextKey), "ff12ab9f");
 }
@@ -45,7 +46,7 @@ TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
 TEST_F (TwoWindows, ADragResizeWritesTheFileOnceItEndsAndNoKeyIsLost)
 {
     deliverPendingMessages();
-    first->settingsPanel.themeBox.setSelectedId (6, juce::sendNotificationSync);
+    controlIn<juce::ComboBox> (first->settingsPanel, "ThemeBox").setSelectedId (6, juce::sendNotificationSync);
 
     for (int width = 881; width <= 1000; ++width)
         second->setSize (width, (int) (width / Editor::aspectRatio));

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "MessageLoop.h"
 #include "PictureTest.h"
 
@@ -37,8 +38,8 @@ protected:
     /** The browser shown, checking that exactly one is shown and that only it takes clicks. */
     CV::PresetSelector* shownSelector()
     {
-        auto& a = topBar->presetSelectorA;
-        auto& b = topBar->presetSelectorB;
+        auto& a = browserIn (*topBar, "A");
+        auto& b = browserIn (*topBar, "B");
         EXPECT_EQ (a.isVisible(), takesClicks (a));
         EXPECT_EQ (b.isVisible(), takesClicks (b));
         return a.isVisible() == b.isVisible() ? nullptr : (a.isVisible() ? &a : &b);
@@ -54,22 +55,22 @@ protected:
 
 TEST_F (Bar, TheLiveSidesBrowserIsShownWhetherTheButtonsOrTheHostSwitchTheSide)
 {
-    auto& a = topBar->presetSelectorA;
-    auto& b = topBar->presetSelectorB;
+    auto& a = browserIn (*topBar, "A");
+    auto& b = browserIn (*topBar, "B");
     EXPECT_EQ (shownSelector(), &a);
-    EXPECT_TRUE (topBar->aButton.getToggleState());
+    EXPECT_TRUE (controlIn<juce::Button> (*topBar, "A").getToggleState());
 
     processor.splitTestRecords.setLoadedPreset (Side::b, { "Round", root.getChildFile ("Bass/Round.cvpreset").getFullPathName(), 3 });
     b.initialize();
 
-    topBar->bButton.triggerClick();
+    controlIn<juce::Button> (*topBar, "B").triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (value (ParamIDs::splitTestingSide), 1.0f);
     EXPECT_EQ (shownSelector(), &b);
     EXPECT_EQ (b.getShownName(), "Round");
     EXPECT_EQ (a.getShownName(), "-init-");
 
-    topBar->aButton.triggerClick();
+    controlIn<juce::Button> (*topBar, "A").triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (shownSelector(), &a);
 
@@ -86,13 +87,13 @@ TEST_F (Bar, TheLiveSidesBrowserIsShownWhetherTheButtonsOrTheHostSwitchTheSide)
     // A new top bar starts with the live side's browser.
     processor.setParamValue (ParamIDs::splitTestingSide, 1.0f);
     TopBar another (processor, settingsPanel);
-    EXPECT_TRUE (another.presetSelectorB.isVisible());
-    EXPECT_FALSE (another.presetSelectorA.isVisible());
+    EXPECT_TRUE (browserIn (another, "B").isVisible());
+    EXPECT_FALSE (browserIn (another, "A").isVisible());
 }
 
 TEST_F (Bar, EveryLoadOfEitherBrowserRequestsAResetButSavingDoesNot)
 {
-    for (auto* selector : { &topBar->presetSelectorA, &topBar->presetSelectorB })
+    for (auto* selector : { &browserIn (*topBar, "A"), &browserIn (*topBar, "B") })
     {
         const std::pair<const char*, std::function<void()>> actions[] = {
             { "box", [selector]
@@ -116,7 +117,7 @@ TEST_F (Bar, EveryLoadOfEitherBrowserRequestsAResetButSavingDoesNot)
         }
 
         processor.resetRequest.store (false);
-        selector->savePresetTo (selector->getLibrary().userFolder.getChildFile (selector == &topBar->presetSelectorA ? "A" : "B"));
+        selector->savePresetTo (selector->getLibrary().userFolder.getChildFile (selector == &browserIn (*topBar, "A") ? "A" : "B"));
         EXPECT_FALSE (processor.resetRequest.load()) << "saving";
     }
 
@@ -126,10 +127,10 @@ TEST_F (Bar, EveryLoadOfEitherBrowserRequestsAResetButSavingDoesNot)
 
 TEST_F (Bar, TheDryWetLockWrittenIntoBothBrowsersKeepsDryAndWetOnFileLoadsOnly)
 {
-    for (auto* selector : { &topBar->presetSelectorA, &topBar->presetSelectorB })
+    for (auto* selector : { &browserIn (*topBar, "A"), &browserIn (*topBar, "B") })
         selector->excludedParameterIDs = juce::StringArray { "dry", "wet" };
 
-    for (auto* selector : { &topBar->presetSelectorA, &topBar->presetSelectorB })
+    for (auto* selector : { &browserIn (*topBar, "A"), &browserIn (*topBar, "B") })
     {
         processor.setParamValue (ParamIDs::dry, 0.25f);
         selector->presetBox.setSelectedId (2, juce::sendNotificationAsync);
@@ -143,18 +144,18 @@ TEST_F (Bar, TheDryWetLockWrittenIntoBothBrowsersKeepsDryAndWetOnFileLoadsOnly)
         EXPECT_FLOAT_EQ (value (ParamIDs::dry), 1.0f) << "-init- resets dry all the same";
     }
 
-    topBar->presetSelectorA.excludedParameterIDs.clear();
-    topBar->presetSelectorA.presetBox.setSelectedId (3, juce::sendNotificationAsync);
+    browserIn (*topBar, "A").excludedParameterIDs.clear();
+    browserIn (*topBar, "A").presetBox.setSelectedId (3, juce::sendNotificationAsync);
     deliverPendingMessages();
     EXPECT_FLOAT_EQ (value (ParamIDs::dry), 0.3f);
 }
 
 TEST_F (Bar, RandomizeMarksTheShownPresetAsModifiedButNotTheHiddenSidesPreset)
 {
-    auto& shown = topBar->presetSelectorA;
+    auto& shown = browserIn (*topBar, "A");
     ASSERT_EQ (shown.getShownName(), "-init-");
 
-    topBar->randomizeButton.triggerClick();
+    controlIn<juce::Button> (*topBar, "Randomize!").triggerClick();
     deliverPendingMessages();
 
     EXPECT_TRUE (deliverMessagesUntil ([&shown]
@@ -164,15 +165,15 @@ TEST_F (Bar, RandomizeMarksTheShownPresetAsModifiedButNotTheHiddenSidesPreset)
     EXPECT_FALSE (processor.resetRequest.load()) << "randomising flushes no echoes";
 
     // Side B keeps its own values in its record: its name gets no mark while it is hidden.
-    topBar->presetSelectorB.timerCallback();
+    browserIn (*topBar, "B").timerCallback();
     EXPECT_EQ (processor.splitTestRecords.getLoadedPreset (Side::b).name, "-init-");
-    EXPECT_EQ (topBar->presetSelectorB.getShownName(), "-init-");
+    EXPECT_EQ (browserIn (*topBar, "B").getShownName(), "-init-");
 }
 
 TEST_F (Bar, TheGearOpensTheSettingsPanel)
 {
     ASSERT_FALSE (settingsPanel.isVisible());
-    topBar->settingsButton.triggerClick();
+    controlIn<juce::Button> (*topBar, "Settings").triggerClick();
     deliverPendingMessages();
     EXPECT_TRUE (settingsPanel.isVisible());
     EXPECT_TRUE (takesClicks (settingsPanel));
@@ -181,31 +182,36 @@ TEST_F (Bar, TheGearOpensTheSettingsPanel)
 TEST_F (Bar, BoundsAtTheDefaultSizeAndTheHelpTexts)
 {
     const std::pair<juce::Component*, juce::Rectangle<int>> rows[] = {
-        { &topBar->randomizeButton, { 36, 8, 146, 26 } },
-        { &topBar->aButton, { 211, 8, 40, 26 } },
-        { &topBar->bButton, { 251, 8, 40, 26 } },
-        { &topBar->presetSelectorA, { 306, 8, 480, 26 } },
-        { &topBar->presetSelectorB, { 306, 8, 480, 26 } },
-        { &topBar->settingsButton, { 814, 7, 32, 28 } },
-        { &topBar->presetSelectorA.saveButton, { 400, 0, 80, 26 } },
-        { &topBar->presetSelectorA.presetBox, { 17, 0, 366, 26 } },
-        { &topBar->presetSelectorA.prevPresetButton, { 321, 7, 28, 12 } },
-        { &topBar->presetSelectorB.nextPresetButton, { 349, 7, 28, 12 } },
+        { &controlIn<juce::Button> (*topBar, "Randomize!"), { 36, 8, 146, 26 } },
+        { &controlIn<juce::Button> (*topBar, "A"), { 211, 8, 40, 26 } },
+        { &controlIn<juce::Button> (*topBar, "B"), { 251, 8, 40, 26 } },
+        { &browserIn (*topBar, "A"), { 306, 8, 480, 26 } },
+        { &browserIn (*topBar, "B"), { 306, 8, 480, 26 } },
+        { &controlIn<juce::Button> (*topBar, "Settings"), { 814, 7, 32, 28 } },
+        { &browserIn (*topBar, "A").saveButton, { 400, 0, 80, 26 } },
+        { &browserIn (*topBar, "A").presetBox, { 17, 0, 366, 26 } },
+        { &browserIn (*topBar, "A").prevPresetButton, { 321, 7, 28, 12 } },
+        { &browserIn (*topBar, "B").nextPresetButton, { 349, 7, 28, 12 } },
     };
 
     for (const auto& [component, bounds] : rows)
         EXPECT_EQ (component->getBounds(), bounds) << component->getComponentID() << component->getName();
 
-    EXPECT_EQ (topBar->backgroundArea, juce::Rectangle<int> (22, 0, 836, 42));
-    EXPECT_NEAR (topBar->presetSelectorB.font.getHeight(), 17.93f, 0.01f);
-    EXPECT_EQ (topBar->randomizeButton.getComponentID(), "Randomize!");
+    // The band (22, 0, 836, 42), filled with the text colour, its rounded corners left aside.
+    const auto picture = paint (*topBar, 880, 42);
+    const auto text = processor.themeManager.getCurrentTheme().text;
+    for (const auto& [x, y, inside] : { std::tuple { 21, 21, false }, { 22, 21, true }, { 857, 21, true }, { 858, 21, false }, { 200, 0, true }, { 200, 41, true } })
+        EXPECT_EQ (picture.getPixelAt (x, y) == text, inside) << x << ", " << y;
+
+    EXPECT_NEAR (browserIn (*topBar, "B").font.getHeight(), 17.93f, 0.01f);
+    EXPECT_EQ (controlIn<juce::Button> (*topBar, "Randomize!").getButtonText(), "Randomize!");
 
     const auto description = [] (juce::Component& c)
     { return c.getProperties()["description"].toString(); };
-    EXPECT_EQ (description (topBar->bButton), "Switch to split testing side B. With split testing you can quickly listen for differences between two sounds.");
-    EXPECT_EQ (description (topBar->presetSelectorB.presetBox), "Browse presets or reset the plugin state with the -init- preset.");
-    EXPECT_EQ (description (topBar->presetSelectorA.prevPresetButton), "Load previous preset.");
-    EXPECT_EQ (description (topBar->presetSelectorA.saveButton), "Save current plugin state as a preset.");
+    EXPECT_EQ (description (controlIn<juce::Button> (*topBar, "B")), "Switch to split testing side B. With split testing you can quickly listen for differences between two sounds.");
+    EXPECT_EQ (description (browserIn (*topBar, "B").presetBox), "Browse presets or reset the plugin state with the -init- preset.");
+    EXPECT_EQ (description (browserIn (*topBar, "A").prevPresetButton), "Load previous preset.");
+    EXPECT_EQ (description (browserIn (*topBar, "A").saveButton), "Save current plugin state as a preset.");
 }
 
 TEST_F (Bar, PaintingDrawsTheDarkBandAndPushesTheThemeIntoTheChildren)
@@ -221,11 +227,12 @@ TEST_F (Bar, PaintingDrawsTheDarkBandAndPushesTheThemeIntoTheChildren)
         EXPECT_PIXEL (image, 200, 3, theme.text);
         EXPECT_PIXEL (image, 5, 20, juce::Colours::transparentBlack);
 
-        auto& selector = topBar->presetSelectorA;
+        auto& selector = browserIn (*topBar, "A");
         EXPECT_EQ (selector.selectorColours.arrow, theme.text);
         EXPECT_EQ (selector.selectorColours.arrowPressed, accent);
         EXPECT_EQ (selector.dropdownLook.backgroundColour, theme.background);
-        EXPECT_EQ (topBar->settingsButtonLook.iconColour, theme.background);
-        EXPECT_EQ (topBar->settingsButtonLook.iconColourDown, accent);
+        auto& gearLook = dynamic_cast<CV::SimplePathButtonLook&> (controlIn (*topBar, "Settings").getLookAndFeel());
+        EXPECT_EQ (gearLook.iconColour, theme.background);
+        EXPECT_EQ (gearLook.iconColourDown, accent);
     }
 }

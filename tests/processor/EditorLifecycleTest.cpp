@@ -8,6 +8,7 @@
 #include "editor/ModeSelectBar.h"
 #include "editor/PluginEditor.h"
 #include "editor/TitleBar.h"
+#include "gui/ComponentSearch.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -128,7 +129,11 @@ TEST (PanelLifetime, CreatedAndDestroyedWhileAnotherThreadMovesParameters)
     deliverPendingMessages();
 
     EXPECT_GT (stepsMeanwhile, 0) << "the host moved the parameters while the panels came and went";
-    EXPECT_FLOAT_EQ ((float) controls->panSlider.getValue(), processor.parameters.getRawParameterValue (ParamIDs::pan)->load());
+    auto* pan = CV::findComponent<juce::Slider> (*controls, ParamIDs::pan);
+    ASSERT_NE (pan, nullptr);
+    EXPECT_FLOAT_EQ ((float) pan->getValue(), processor.parameters.getRawParameterValue (ParamIDs::pan)->load());
     // Modes 1 to 7 are the box's items in order.
-    EXPECT_EQ (bar->modeBox.getSelectedItemIndex() + 1, juce::roundToInt (processor.parameters.getRawParameterValue (ParamIDs::mode)->load()));
+    auto* modeBox = CV::findComponent<juce::ComboBox> (*bar, "Mode");
+    ASSERT_NE (modeBox, nullptr);
+    EXPECT_EQ (modeBox->getSelectedItemIndex() + 1, juce::roundToInt (processor.parameters.getRawParameterValue (ParamIDs::mode)->load()));
 }

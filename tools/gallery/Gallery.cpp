@@ -17,6 +17,7 @@
 #include "editor/dBMeter.h"
 #include "gui/ArcSlider.h"
 #include "gui/CVLogo.h"
+#include "gui/ComponentSearch.h"
 #include "gui/CustomThemeMenu.h"
 #include "gui/Icons.h"
 #include "gui/SimpleLooks.h"
@@ -32,7 +33,8 @@ constexpr int captionHeight = 18;
 constexpr int columns = 8;
 constexpr int contactSheetColumns = 3;
 constexpr float contactSheetScale = 0.5f;
-constexpr int darkThemeIndex = 2; // "Haunted": light text on a near-black background
+constexpr int darkThemeIndex = 2;          // "Haunted": light text on a near-black background
+constexpr int maximumModeNameLength = 128; // the host's own limit for a value text
 
 /** Counts the typeface lookups of texts whose font was not built on the embedded face. */
 struct SystemFontTripwire : public juce::LookAndFeel_V4
@@ -158,7 +160,7 @@ void Sheet::addKnobs (std::vector<Cell>& cells)
             {
                 CV::ArcSlider slider;
                 auto& look = slider.look;
-                look.colours = { theme().text, accent(), theme().text, theme().text };
+                look.setThemeColours (theme().text, accent());
                 look.font = Fonts::getMainFont ((float) area.getHeight() / 6.0f);
                 look.arcFromTop = knob.arcFromTop;
                 look.textOffsetDivisor = knob.timeKnob ? 30.0f : CV::ArcSlider::SliderLook::noTextOffset;
@@ -185,7 +187,7 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 const auto* caption = captions[i];
                 juce::ToggleButton button;
-                button.setComponentID (caption);
+                button.setButtonText (caption);
                 button.setConnectedEdges ((i > 0 ? juce::Button::ConnectedOnLeft : 0) | (i + 1 < captions.size() ? juce::Button::ConnectedOnRight : 0));
                 button.setToggleState (juce::String (caption) == lit, juce::dontSendNotification);
                 paintWithLook (g, button, look, row.removeFromLeft (width));
@@ -211,7 +213,7 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 ToggleLook look (processor);
                 juce::ToggleButton button;
-                button.setComponentID (on ? "PiPo" : "Mono");
+                button.setButtonText (on ? "PiPo" : "Mono");
                 button.setToggleState (on, juce::dontSendNotification);
                 paintWithLook (g, button, look, area.withSizeKeepingCentre (50, area.getHeight()));
             } });
@@ -219,11 +221,11 @@ void Sheet::addButtons (std::vector<Cell>& cells)
             {
                 ButtonsLook look (processor);
                 juce::TextButton button;
-                button.setComponentID ("Post");
+                button.setButtonText ("Post");
                 button.setToggleState (on, juce::dontSendNotification);
                 button.setClickingTogglesState (true);
                 juce::ToggleButton toggle;
-                toggle.setComponentID ("Fdb Filter");
+                toggle.setButtonText ("Fdb Filter");
                 toggle.setToggleState (on, juce::dontSendNotification);
                 paintWithLook (g, toggle, look, area.withSizeKeepingCentre (area.getWidth(), 30));
             } });
@@ -303,8 +305,9 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
     {
         cells.push_back ({ juce::String ("box \"") + id + "\"", [this, id] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options);
                 juce::ComboBox box;
+                ComboBoxLook look (processor, juce::String (id) == "Presets" ? ComboBoxLook::Style::presets : ComboBoxLook::Style::options, box);
+                box.setColour (juce::ComboBox::textColourId, theme().text);
                 box.addItem (juce::String (id) == "Presets" ? "Endless Cloud" : "Rev Chaos", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
                 paintWithLook (g, box, look, area.withSizeKeepingCentre (area.getWidth(), 30));
@@ -313,7 +316,8 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
 
     cells.push_back ({ "popup: plain, highlighted, sub-menu", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
-            ComboBoxLook look (processor, ComboBoxLook::Style::options);
+            const juce::Component popupOwner;
+            ComboBoxLook look (processor, ComboBoxLook::Style::options, popupOwner);
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (area);
             g.setOrigin (area.getPosition());
@@ -383,8 +387,7 @@ void Sheet::addLibraryPieces (std::vector<Cell>& cells)
     cells.push_back ({ "maker's logo and links", [this] (juce::Graphics& g, juce::Rectangle<int> area)
         {
             CV::CVLogo logo;
-            logo.firstColour = theme().text;
-            logo.secondColour = accent();
+            logo.setColours (theme().text, accent());
             logo.setBounds (area.withSizeKeepingCentre (area.getWidth(), area.getWidth() * 109 / 236));
             paintComponent (g, logo, logo.getBounds());
         } });
@@ -406,7 +409,7 @@ void Sheet::addLibraryPieces (std::vector<Cell>& cells)
             CV::PreferencesManager preferences (file);
             CV::CustomThemeMenu menu (40.0f, 70.0f, 10.0f, 6.4f, preferences, {}, true);
             menu.rowSpacingDivisor = 2.0f;
-            menu.colourSet = { theme().background, theme().text, theme().dimmed, accent() };
+            menu.setColours ({ theme().background, theme().text, theme().dimmed, accent() });
             menu.customColours = { juce::Colour (0xff202830), juce::Colour (0xffe0e0e0), juce::Colour (0xff505a64), juce::Colour (0xffff8040) };
             menu.bgColourEditor.setLabelValue ("ff202830");
             menu.textColourEditor.setLabelValue ("ffe0e0e0");
@@ -480,7 +483,7 @@ bool writeScreenshots (const juce::File& folder)
         snapshot ("editor-dark-theme.png");
         processor.themeManager.setCurrentThemeIndex (0);
         snapshot ("editor-default-theme.png");
-        editor.topBar.settingsButton.onClick();
+        CV::findComponent<juce::Button> (editor, "Settings")->onClick();
         snapshot ("editor-settings.png");
     }
     scratch.deleteRecursively();
@@ -549,7 +552,6 @@ int main (int argc, char** argv)
         written = writePng (sheets.back(), folder.getChildFile (name + ".png")) && written;
     };
 
-    const char* modeNames[] = { "Normal", "Rev Forw", "Pure Rev", "Chaos", "Rev Chaos", "Frequency", "Pitch" };
     const auto& themes = processor.themeManager.getThemes();
 
     for (int index = 0; index < (int) themes.size(); ++index)
@@ -558,9 +560,15 @@ int main (int argc, char** argv)
         render (index, 1, juce::String::formatted ("theme-%02d-", index + 1) + name.toLowerCase(), "Theme " + juce::String (index + 1) + ": " + name);
     }
 
-    for (int mode = 2; mode <= 7; ++mode)
-        render (0, mode, "mode-" + juce::String (mode) + "-" + juce::String (modeNames[mode - 1]).toLowerCase().replaceCharacter (' ', '-'),
-            juce::String ("Default theme, mode ") + modeNames[mode - 1]);
+    // Every mode with an accent of its own, named as the mode parameter names it.
+    const auto& modeParameter = *processor.parameters.getParameter (ParamIDs::mode);
+    const auto& modes = modeParameter.getNormalisableRange();
+
+    for (auto mode = (int) modes.start + 1; mode <= (int) modes.end; ++mode)
+    {
+        const auto name = modeParameter.getText (modes.convertTo0to1 ((float) mode), maximumModeNameLength);
+        render (0, mode, "mode-" + juce::String (mode) + "-" + name.toLowerCase().replaceCharacter (' ', '-'), "Default theme, mode " + name);
+    }
 
     written = writePng (contactSheet (sheets), folder.getChildFile ("contact-sheet.png")) && written;
 
