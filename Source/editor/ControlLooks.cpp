@@ -94,6 +94,14 @@ float proportionOf (const juce::Slider& slider)
 }
 }
 
+void useGearLook (CV::SimplePathButtonLook& look)
+{
+    look.icon = CV::loadIcon (CV::PathDatas::settingsButton);
+    look.frameOutlineColour = juce::Colour { 0xff292929 };
+    look.frameColour = juce::Colour { 0xffbebebe };
+    look.frameColourDown = juce::Colour { 0xfff24f4f };
+}
+
 //==============================================================================
 MultiOptButtonLook::MultiOptButtonLook (VantrelDelayAudioProcessor& processorToRead, Row rowToDraw)
     : ThemeReadingLook (processorToRead)

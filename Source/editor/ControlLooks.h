@@ -1,10 +1,16 @@
 #pragma once
 
 #include "ThemeReadingLook.h"
+#include "gui/SimpleLooks.h"
 
 /** Segmented buttons: the time-mode row "ms" "nrm" "trip" "dot" and the A/B pair, in the row's
     style given when the look is made. A segment is rounded on each side where the button is not
     connected to a neighbour (Button::setConnectedEdges); the caption is the button's text. */
+/** Gives a look the gear icon and its frame colours, as both gear buttons (the top bar's settings
+    button and the settings panel's colour editor button) have them; their style draws no frame,
+    but the look keeps the colours. */
+void useGearLook (CV::SimplePathButtonLook& look);
+
 class MultiOptButtonLook : public ThemeReadingLook
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "ColourAccent.h"
 #include "Fonts.h"
+#include "HelpText.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -32,8 +33,8 @@ constexpr float midSideLabelDivisor = 3.3f;     // "L/R" and "M/S", of their row
 constexpr float lowerBandDivisor = 2.75f;       // time-mode buttons and pan row, of what is under the switch row
 constexpr float toggleColumnDivisor = 5.12f;    // the PiPo and Mono columns, of the centre
 constexpr float toggleWidthDivisor = 1.23f;     // the switch inside its column, towards the time knob
-constexpr float toggleTopDivisor = 6.1f;        // space above and below the switches, of their band
-constexpr float toggleBottomDivisor = 4.4f;
+constexpr float toggleTopGapDivisor = 6.1f;     // space above and below the switches, of their band
+constexpr float toggleBottomGapDivisor = 4.4f;
 constexpr float timeKnobSideDivisor = 9.4f; // the time knob's side margins, of its column
 constexpr int timeKnobTopDivisor = 32;
 constexpr int timeKnobShortfallDivisor = 15;
@@ -442,7 +443,7 @@ void MainControls::setupDescriptions()
     };
 
     for (const auto& [control, text] : descriptions)
-        control->getProperties().set ("description", text);
+        describe (*control, text);
 
     for (auto* knob : { &timeNrm, &timeTrip, &timeDot })
         knob->getProperties().set ("description", timeMs.getProperties()["description"]);
@@ -513,8 +514,8 @@ void MainControls::resized()
     {
         const auto width = (int) ((float) column.getWidth() / toggleWidthDivisor);
         column = towardsRight ? column.removeFromRight (width) : column.removeFromLeft (width);
-        column.removeFromTop ((int) ((float) middleHeight / toggleTopDivisor));
-        column.removeFromBottom ((int) ((float) middleHeight / toggleBottomDivisor));
+        column.removeFromTop ((int) ((float) middleHeight / toggleTopGapDivisor));
+        column.removeFromBottom ((int) ((float) middleHeight / toggleBottomGapDivisor));
         button.setBounds (column);
     };
     placeToggle (pipoButton, middle.removeFromLeft (toggleColumn), true);

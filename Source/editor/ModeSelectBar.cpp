@@ -1,20 +1,21 @@
 #include "ModeSelectBar.h"
 
 #include "Fonts.h"
+#include "HelpText.h"
 #include "PluginProcessor.h"
 
 namespace
 {
 // Proportions of the bar, as divisors of the length they cut.
-constexpr int sideMarginDivisor = 40;
-constexpr float boxSectionDivisor = 3.2f;  // the mode and the distortion sections, of the bar
-constexpr int sectionInsetDivisor = 20;    // of the section's own width
-constexpr int labelShareDivisor = 3;       // the label takes a third of its section
-constexpr float childMarginDivisor = 4.8f; // above and below every child, of the height
-constexpr float toggleInset = 0.125f;      // of the toggle's section, on each side
-constexpr int toggleShiftDivisor = 15;     // the toggles move towards each other, of their width
-constexpr float labelFontDivisor = 1.1f;   // of the children's height
-constexpr float cornerDivisor = 5.0f;      // of the bar's height
+constexpr int modeBarSideMarginDivisor = 40;
+constexpr float boxSectionDivisor = 3.2f;         // the mode and the distortion sections, of the bar
+constexpr int sectionInsetDivisor = 20;           // of the section's own width
+constexpr int labelShareDivisor = 3;              // the label takes a third of its section
+constexpr float modeBarChildMarginDivisor = 4.8f; // above and below every child, of the height
+constexpr float toggleInset = 0.125f;             // of the toggle's section, on each side
+constexpr int toggleShiftDivisor = 15;            // the toggles move towards each other, of their width
+constexpr float modeLabelFontDivisor = 1.1f;      // of the children's height
+constexpr float modeBarCornerDivisor = 5.0f;      // of the bar's height
 
 constexpr int maximumOptionTextLength = 128; // the host's own limit for a value text
 
@@ -28,7 +29,6 @@ void fillBox (juce::ComboBox& box, const juce::RangedAudioParameter& parameter)
         box.addItem (parameter.getText (range.convertTo0to1 ((float) value), maximumOptionTextLength), value - (int) range.start + 1);
 }
 
-void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
 }
 
 ModeSelectBar::ModeSelectBar (VantrelDelayAudioProcessor& processor)
@@ -107,7 +107,7 @@ void ModeSelectBar::bindParameterMenu (ParameterMenu& menu)
 void ModeSelectBar::paint (juce::Graphics& g)
 {
     g.setColour (audioProcessor->themeManager.getCurrentTheme().text);
-    g.fillRoundedRectangle (backgroundArea.toFloat(), (float) backgroundArea.getHeight() / cornerDivisor);
+    g.fillRoundedRectangle (backgroundArea.toFloat(), (float) backgroundArea.getHeight() / modeBarCornerDivisor);
 }
 
 void ModeSelectBar::themeChanged()
@@ -123,7 +123,7 @@ void ModeSelectBar::themeChanged()
 void ModeSelectBar::resized()
 {
     const auto height = getHeight();
-    backgroundArea = getLocalBounds().reduced (getWidth() / sideMarginDivisor, 0);
+    backgroundArea = getLocalBounds().reduced (getWidth() / modeBarSideMarginDivisor, 0);
 
     auto area = backgroundArea;
     const auto boxSection = (int) ((float) area.getWidth() / boxSectionDivisor);
@@ -132,7 +132,7 @@ void ModeSelectBar::resized()
     auto fdbFilSection = area.removeFromLeft (area.getWidth() / 2);
     auto postDistSection = area;
 
-    const auto margin = (int) ((float) height / childMarginDivisor);
+    const auto margin = (int) ((float) height / modeBarChildMarginDivisor);
     const auto childHeight = height - 2 * margin;
 
     modeSection = modeSection.reduced (boxSection / sectionInsetDivisor, 0).withY (margin).withHeight (childHeight);
@@ -149,7 +149,7 @@ void ModeSelectBar::resized()
     fdbFilButton.setBounds (fdbFilSection.withY (margin).withHeight (childHeight).translated (shift, 0));
     postDistButton.setBounds (postDistSection.reduced ((int) ((float) postDistSection.getWidth() * toggleInset), margin).translated (-shift, 0));
 
-    const auto font = Fonts::getMainFont ((float) childHeight / labelFontDivisor);
+    const auto font = Fonts::getMainFont ((float) childHeight / modeLabelFontDivisor);
     modeLabel.setFont (font);
     distLabel.setFont (font);
 }

@@ -1,5 +1,6 @@
 #include "SettingsPanel.h"
 
+#include "ControlLooks.h"
 #include "PluginProcessor.h"
 #include "QuelloVersion.h"
 #include "gui/Icons.h"
@@ -35,24 +36,21 @@ constexpr float menuRowSpacingDivisor = 2.0f;
 constexpr float menuEditorFontDivisor = 1.2f;
 
 // Proportions of the panel, as divisors of the length they cut.
-constexpr float cornerDivisor = 40.0f;     // of the window's height
-constexpr float outlineDivisor = 70.0f;    // of the window's height
-constexpr int versionRowDivisor = 4;       // the version takes this share of the panel's height
-constexpr float rowDivisor = 5.2f;         // each chooser row, of the height below the version
-constexpr int labelXDivisor = 12;          // the labels start this share into the panel
-constexpr float labelWidthDivisor = 3.5f;  // the label column, of the panel's width
-constexpr int boxCellTrimDivisor = 20;     // the box cell gives this share of its width back
-constexpr int boxInsetXDivisor = 10;       // of the box cell's width, on each side
-constexpr int boxInsetYDivisor = 9;        // of the row's height, on each side
-constexpr float gearRightDivisor = 7.5f;   // the gear stays this share of the box column from the right edge
-constexpr float gearInsetDivisor = 3.5f;   // of the gear's cell, on every side
-constexpr int logoInsetDivisor = 7;        // of the logo's area, on each side
-constexpr float versionFontDivisor = 2.0f; // of the version row
-constexpr float labelFontDivisor = 1.55f;  // of the row
-constexpr float boxFontDivisor = 1.3f;     // of the box
-
-// The edit button's fixed frame colours; its style draws no frame, but the renderer keeps them.
-const juce::Colour gearFrameOutline { 0xff292929 }, gearFrame { 0xffbebebe }, gearFrameDown { 0xfff24f4f };
+constexpr float panelCornerDivisor = 40.0f;  // of the window's height
+constexpr float outlineDivisor = 70.0f;      // of the window's height
+constexpr int versionRowDivisor = 4;         // the version takes this share of the panel's height
+constexpr float rowDivisor = 5.2f;           // each chooser row, of the height below the version
+constexpr int labelXDivisor = 12;            // the labels start this share into the panel
+constexpr float labelWidthDivisor = 3.5f;    // the label column, of the panel's width
+constexpr int boxCellTrimDivisor = 20;       // the box cell gives this share of its width back
+constexpr int boxInsetXDivisor = 10;         // of the box cell's width, on each side
+constexpr int boxInsetYDivisor = 9;          // of the row's height, on each side
+constexpr float gearRightDivisor = 7.5f;     // the gear stays this share of the box column from the right edge
+constexpr float gearInsetDivisor = 3.5f;     // of the gear's cell, on every side
+constexpr int panelLogoInsetDivisor = 7;     // of the logo's area, on each side
+constexpr float versionFontDivisor = 2.0f;   // of the version row
+constexpr float rowLabelFontDivisor = 1.55f; // of the row
+constexpr float boxFontDivisor = 1.3f;       // of the box
 
 void setShown (juce::Component& component, bool shown)
 {
@@ -114,10 +112,7 @@ SettingsPanel::SettingsPanel (VantrelDelayAudioProcessor& processor, CV::Prefere
     addAndMakeVisible (fpsBox);
     addAndMakeVisible (fpsLabel);
 
-    editColoursButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
-    editColoursButtonLook.frameOutlineColour = gearFrameOutline;
-    editColoursButtonLook.frameColour = gearFrame;
-    editColoursButtonLook.frameColourDown = gearFrameDown;
+    useGearLook (editColoursButtonLook);
     editColoursButton.setLookAndFeel (&editColoursButtonLook);
     editColoursButton.onClick = [this]
     { customThemeMenu.open(); };
@@ -235,7 +230,7 @@ void SettingsPanel::resized()
     CV::OverlayPanel::resized();
 
     const auto h = (float) getHeight();
-    cornerSize = h / cornerDivisor;
+    cornerSize = h / panelCornerDivisor;
     outlineThickness = h / outlineDivisor;
 
     customThemeMenu.marginXDivisor = menuMarginXDivisor;
@@ -277,7 +272,7 @@ void SettingsPanel::resized()
     editColoursButtonArea = juce::Rectangle<int> (gearRight - gearSize, guiLabelArea.getY(), gearSize, rowHeight)
                                 .reduced ((int) ((float) gearSize / gearInsetDivisor));
 
-    logoArea = area.reduced (area.getWidth() / logoInsetDivisor, area.getHeight() / logoInsetDivisor);
+    logoArea = area.reduced (area.getWidth() / panelLogoInsetDivisor, area.getHeight() / panelLogoInsetDivisor);
 
     guiLabel.setBounds (guiLabelArea);
     fpsLabel.setBounds (fpsLabelArea);
@@ -287,7 +282,7 @@ void SettingsPanel::resized()
     logo.setBounds (logoArea);
 
     for (auto* label : { &guiLabel, &fpsLabel })
-        label->setFont (CV::getFontDaysOne ((float) rowHeight / labelFontDivisor));
+        label->setFont (CV::getFontDaysOne ((float) rowHeight / rowLabelFontDivisor));
 
     for (auto* look : { &themeBoxLook, &fpsBoxLook })
     {

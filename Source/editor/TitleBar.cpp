@@ -1,6 +1,7 @@
 #include "TitleBar.h"
 
 #include "Fonts.h"
+#include "HelpText.h"
 #include "PluginProcessor.h"
 #include "gui/Icons.h"
 
@@ -10,15 +11,15 @@ using ParamRanges::PlaybackMode;
 
 // Proportions of the bar, as divisors of the length they cut.
 constexpr float nameWidthDivisor = 3.7f;
-constexpr int nameLiftDivisor = 25;        // the name sits a little high, of the height
-constexpr float logoBlockDivisor = 2.2f;   // of what is right of the name
-constexpr int logoInsetDivisor = 14;       // of the logo's block, on each side
-constexpr int logoShiftDivisor = 40;       // the logo leans towards the name
-constexpr float logoMargin = 0.125f;       // above and below the logo, of the height
-constexpr int logoDropDivisor = 20;        // of the logo's height
-constexpr int sliderInsetDivisor = 20;     // of the slider's half, on each side
-constexpr float titleFontDivisor = 1.25f;  // of the height
-constexpr float captionFontDivisor = 2.2f; // of the caption row
+constexpr int nameLiftDivisor = 25;             // the name sits a little high, of the height
+constexpr float logoBlockDivisor = 2.2f;        // of what is right of the name
+constexpr int logoInsetDivisor = 14;            // of the logo's block, on each side
+constexpr int logoShiftDivisor = 40;            // the logo leans towards the name
+constexpr float logoMargin = 0.125f;            // above and below the logo, of the height
+constexpr int logoDropDivisor = 20;             // of the logo's height
+constexpr int sliderInsetDivisor = 20;          // of the slider's half, on each side
+constexpr float titleFontDivisor = 1.25f;       // of the height
+constexpr float titleCaptionFontDivisor = 2.2f; // of the caption row
 
 const char* captionFor (PlaybackMode mode)
 {
@@ -64,11 +65,11 @@ TitleBar::TitleBar (VantrelDelayAudioProcessor& processor)
     logo.setComponentID ("Logo");
     logo.setInterceptsMouseClicks (false, false);
 
-    diffQualityLabel.getProperties().set ("description", "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
+    describe (diffQualityLabel, "Move to the left to save CPU or to the right to make the diffusion more \"smeared\".");
     diffQualitySlider.getProperties() = diffQualityLabel.getProperties();
-    echoOffsetSlider.getProperties().set ("description", "Change the offset of the echoes in reverse and chaos modes relative to the delay time.");
-    frequencyShiftSlider.getProperties().set ("description", "Change the amount of frequency shifting.");
-    pitchShiftSlider.getProperties().set ("description", "Change the amount of pitch shifting.");
+    describe (echoOffsetSlider, "Change the offset of the echoes in reverse and chaos modes relative to the delay time.");
+    describe (frequencyShiftSlider, "Change the amount of frequency shifting.");
+    describe (pitchShiftSlider, "Change the amount of pitch shifting.");
 
     for (auto* child : std::initializer_list<juce::Component*> { &logo, &nameLabel, &diffQualityLabel, &diffQualitySlider, &captionLabel,
              &echoOffsetSlider, &frequencyShiftSlider, &pitchShiftSlider })
@@ -210,7 +211,7 @@ void TitleBar::resized()
 
     titleFont = Fonts::getMainFont ((float) height / titleFontDivisor);
     nameLabel.setFont (titleFont);
-    const auto captionFont = Fonts::getMainFont ((float) captionHeight / captionFontDivisor);
+    const auto captionFont = Fonts::getMainFont ((float) captionHeight / titleCaptionFontDivisor);
     diffQualityLabel.setFont (captionFont);
     captionLabel.setFont (captionFont);
 }

@@ -1,5 +1,7 @@
 #include "TopBar.h"
 
+#include "ControlLooks.h"
+#include "HelpText.h"
 #include "PluginProcessor.h"
 #include "ProcessorPresets.h"
 #include "gui/Icons.h"
@@ -29,11 +31,6 @@ constexpr float subMenuCornerDivisor = 6.0f;
 constexpr float subMenuLabelInsetXDivisor = 30.0f;
 constexpr float subMenuLabelInsetYDivisor = 20.0f;
 
-// The gear's frame colours; its style draws no frame, but the renderer keeps them.
-const juce::Colour gearFrameOutline { 0xff292929 }, gearFrame { 0xffbebebe }, gearFrameDown { 0xfff24f4f };
-
-void describe (juce::Component& component, const char* text) { component.getProperties().set ("description", text); }
-
 juce::RangedAudioParameter& sideParameter (VantrelDelayAudioProcessor& processor)
 {
     return *processor.parameters.getParameter (ParamIDs::splitTestingSide);
@@ -59,11 +56,8 @@ TopBar::TopBar (VantrelDelayAudioProcessor& processorToUse, CV::OverlayPanel& se
     , accentFollower (processorToUse.themeManager, processorToUse.parameters, [this] (const CV::ThemeManager::Theme& theme, juce::Colour accent)
           { followTheme (theme, accent); })
 {
-    settingsButtonLook.frameOutlineColour = gearFrameOutline;
-    settingsButtonLook.frameColour = gearFrame;
-    settingsButtonLook.frameColourDown = gearFrameDown;
+    useGearLook (settingsButtonLook);
     settingsButtonLook.style = CV::SimplePathButtonLook::iconOnly;
-    settingsButtonLook.icon = CV::loadIcon (CV::PathDatas::settingsButton);
 
     settingsButton.setTitle ("Settings");
     settingsButton.setLookAndFeel (&settingsButtonLook);

@@ -1,0 +1,15 @@
+// The editor's sources are compiled as this one unit: each includes the framework's GUI headers,
+// and parsing those once instead of thirteen times takes most of their compile time off a build.
+#include "ColourAccent.cpp"
+#include "ComboBoxLook.cpp"
+#include "ControlLooks.cpp"
+#include "Fonts.cpp"
+#include "MainControls.cpp"
+#include "ModeSelectBar.cpp"
+#include "ParameterMenu.cpp"
+#include "PluginEditor.cpp"
+#include "SettingsPanel.cpp"
+#include "ThemeReadingLook.cpp"
+#include "TitleBar.cpp"
+#include "TopBar.cpp"
+#include "dBMeter.cpp"
