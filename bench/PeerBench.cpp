@@ -173,9 +173,11 @@ private:
 
     juce::AudioProcessorParameter* find (const juce::String& id) const
     {
+        // Through LV2 each parameter is a control port, whose symbol is "p_" + its ID; the
+        // framework's LV2 hosting names it "sym:" + that symbol.
         for (auto* parameter : instance->getParameters())
             if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (withID->getParameterID().fromLastOccurrenceOf (":", false, false) == id)
+                if (withID->getParameterID().fromLastOccurrenceOf (":", false, false) == "p_" + id)
                     return parameter;
 
         return nullptr;
