@@ -25,10 +25,6 @@ class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
                                          private CV::ThemeManager::Listener
 {
 public:
-    /** The renderers of the two buttons next to the help line. */
-    using ResetButtonLook = ::ResetButtonLook;
-    using LockButtonLook = ::LockButtonLook;
-
     explicit VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor);
     ~VantrelDelayAudioProcessorEditor() override;
 
@@ -57,6 +53,11 @@ public:
         returns them as background, text, dimmed, accent. */
     std::array<juce::Colour, 4> updateCustomTheme();
 
+    /** The right-click menu that every control bound to a parameter shares; the panels bind their
+        controls into it. Its items depend on the host, so it is reached here rather than only
+        through a click. */
+    ParameterMenu& getParameterMenu() noexcept { return parameterMenu; }
+
     /** Width limits and ratio of the window; the height follows the width, truncated. */
     static constexpr double aspectRatio = 1.5;
     static constexpr int minimumWidth = 550;
@@ -66,6 +67,7 @@ public:
     /** The timer's period until the settings choose a refresh rate. */
     static constexpr int initialTimerMilliseconds = 16;
 
+private:
     /** First, so that it outlives everything that may ask it. */
     CV::FixedRatioConstrainer windowLimits { aspectRatio, minimumWidth, maximumWidth };
     VantrelDelayAudioProcessor& audioProcessor;
@@ -75,8 +77,6 @@ public:
     int currentTimerHz = 60;
     /** The settings every window in the process shares. */
     std::shared_ptr<CV::PreferencesManager> preferences;
-    juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
-        resetButtonArea, settingsPanelArea;
     juce::Label descriptionLabel;
     ModeSelectBar modeSelectBar;
     MainControls mainControls;
@@ -93,8 +93,6 @@ public:
     bool isBypassed = false;
     /** The right-click menu of every control bound to a parameter. */
     ParameterMenu parameterMenu;
-
-private:
     /** When the shown problem gives the help line back (millisecond counter); 0 for none. */
     juce::uint32 problemShownUntil = 0;
 
@@ -117,6 +115,9 @@ private:
     /** A slider gives the keys back to the host when the mouse leaves the window; a text box
         being typed into keeps them. */
     void giveBackKeyboardFocus();
+
+    /** Names the panels, the help line and its buttons, by which tools and tests find them. */
+    void nameParts();
 
     /** Binds every control of every panel to its parameter for the right-click menu. */
     void bindParameterMenu();

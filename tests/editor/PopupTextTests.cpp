@@ -144,12 +144,12 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
 {
     // A category name longer than any the product ships, to show long names are shortened.
     CV::PresetLibrary::getPresetsRoot ("Quello").getChildFile ("Atmospheres and Soundscapes").getChildFile ("Pad.cvpreset").create();
-    browserIn (editor->topBar, "A").updatePresetsList();
+    browserIn (topBarOf (*editor), "A").updatePresetsList();
 
-    auto& panel = editor->settingsPanel;
-    auto& modeBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "Mode");
-    auto& distFunctionBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "DistFunction");
-    auto& presets = browserIn (editor->topBar, "A");
+    auto& panel = settingsPanelOf (*editor);
+    auto& modeBox = controlIn<juce::ComboBox> (modeSelectBarOf (*editor), "Mode");
+    auto& distFunctionBox = controlIn<juce::ComboBox> (modeSelectBarOf (*editor), "DistFunction");
+    auto& presets = browserIn (topBarOf (*editor), "A");
     const Box boxes[] = {
         { "theme", &controlIn<juce::ComboBox> (panel, "ThemeBox"), &dropdownLookOf (controlIn (panel, "ThemeBox")) },
         { "fps", &controlIn<juce::ComboBox> (panel, "FpsBox"), &dropdownLookOf (controlIn (panel, "FpsBox")) },
