@@ -158,7 +158,7 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
         { "presets", &presets.presetBox, &presets.presetBox.getLookAndFeel() },
     };
 
-    panel.open(); // painted only while open
+    panel.open(); // its boxes are in reach only while it is shown
 
     for (const auto width : { 550, 880, 1500 })
     {
@@ -166,9 +166,9 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
 
         for (int theme = 0; theme < (int) processor.themeManager.getThemes().size(); ++theme)
         {
+            // Nothing is painted first: a look measures its box when a popup asks, so a popup
+            // opened right after a resize is laid out for the new size.
             processor.themeManager.setCurrentThemeIndex (theme);
-            // Painting gives the looks their current sizes and colours, as on screen.
-            paint (*editor, editor->getWidth(), editor->getHeight());
 
             for (const auto& box : boxes)
             {
