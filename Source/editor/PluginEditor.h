@@ -18,7 +18,9 @@ class VantrelDelayAudioProcessor;
 /** The plug-in window: owns every panel, lays them out in a window of ratio 1.5 that the host
     and the corner resize, polls the processor from one timer, and runs the help line, the three
     value labels, the reset and lock buttons and the bypass veil. Built with no display as well
-    (the LV2 build step creates one to learn whether it resizes). Message thread only. */
+    (the LV2 build step creates one to learn whether it resizes). Message thread only.
+    Its parts are found through the component tree by their component IDs: "TopBar", "TitleBar",
+    "MainControls", "ModeSelectBar", "SettingsPanel", "HelpLine", "ResetButton", "LockButton". */
 class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
                                          public juce::Timer,
                                          private CV::PreferencesManager::Listener,
@@ -37,17 +39,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Shows the description of the current playback mode in the help line. */
-    void setDescriptionForMode();
-
-    /** Puts a one-line reason for a failure into the help line, where it stays for
-        problemShownMs whatever the mouse does. */
-    void showProblem (const juce::String& problem);
+    /** True while the help line shows a problem instead of help. */
     bool isShowingProblem() const { return problemShownUntil != 0; }
-
-    /** Writes the lock into the processor (saved with the plug-in's state) and into both
-        browsers, whose file loads then leave dry and wet alone. */
-    void updateDryWetLocked (bool locked);
 
     /** Copies the four custom colours from the settings file into the last theme and repaints;
         returns them as background, text, dimmed, accent. */
@@ -95,6 +88,17 @@ private:
     ParameterMenu parameterMenu;
     /** When the shown problem gives the help line back (millisecond counter); 0 for none. */
     juce::uint32 problemShownUntil = 0;
+
+    /** Shows the description of the current playback mode in the help line. */
+    void setDescriptionForMode();
+
+    /** Puts a one-line reason for a failure into the help line, where it stays for
+        problemShownMs whatever the mouse does. */
+    void showProblem (const juce::String& problem);
+
+    /** Writes the lock into the processor (saved with the plug-in's state) and into both
+        browsers, whose file loads then leave dry and wet alone. */
+    void updateDryWetLocked (bool locked);
 
     /** Shows what a preparation or a restored state may have changed: the lock, the browsers'
         presets and exclusions, the live side. */
