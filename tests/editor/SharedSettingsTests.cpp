@@ -23,7 +23,7 @@ TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
 {
     deliverPendingMessages(); // the stored choices are applied asynchronously
     const auto store = Prefs::getShared();
-    EXPECT_EQ (store.use_count(), 3) << "both windows hold the one store of the settings file";
+    EXPECT_EQ (store.use_count(), 3) << "the two windows and this look-up hold the settings file's one store";
 
     controlIn<juce::ComboBox> (settingsPanelOf (*first), "ThemeBox").setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (controlIn<juce::ComboBox> (settingsPanelOf (*second), "ThemeBox").getSelectedId(), 4);
