@@ -69,7 +69,7 @@ public:
     float arrowInsetDivisor = 4.0f;
     float arrowXOffset = 0.0f;
 
-    SimpleDropdownLook dropdownLook { SimpleDropdownLook::outlined, juce::Justification::left, false };
+    SimpleDropdownLook dropdownLook { SimpleDropdownLook::outlined, juce::Justification::left, false, presetBox };
     juce::ComboBox presetBox;
     SimpleButtonLook saveButtonLook;
     juce::Font font = getFontDaysOne (SimpleDropdownLook::defaultFontHeight);

@@ -115,11 +115,13 @@ void SimplePathButtonLook::drawButton (juce::Graphics& g, juce::Button& button, 
 }
 
 //==============================================================================
-SimpleDropdownLook::SimpleDropdownLook (Style styleToUse, const juce::Justification& justificationToUse, bool showArrowToUse)
+SimpleDropdownLook::SimpleDropdownLook (Style styleToUse, const juce::Justification& justificationToUse, bool showArrowToUse,
+    const juce::Component& boxToMeasure)
     : arrow (loadIcon (PathDatas::arrows))
     , style (styleToUse)
     , showArrow (showArrowToUse)
     , justification (justificationToUse)
+    , measuredBox (boxToMeasure)
 {
 }
 
@@ -127,7 +129,7 @@ void SimpleDropdownLook::drawPopupMenuBackground (juce::Graphics& g, int width, 
 {
     g.fillAll (backgroundColour);
     g.setColour (textColour);
-    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), outlineThickness);
+    g.drawRect (juce::Rectangle<int> (width, height).toFloat(), outlineThicknessFor (measuredBox.getHeight()));
 }
 
 void SimpleDropdownLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool, bool, bool,
@@ -143,14 +145,14 @@ void SimpleDropdownLook::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
 void SimpleDropdownLook::getIdealPopupMenuItemSizeWithOptions (const juce::String&, bool, int standardMenuItemHeight,
     int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&)
 {
-    idealWidth = lastBoxWidth;
+    idealWidth = measuredBox.getWidth();
     idealHeight = juce::jmax (standardMenuItemHeight, (int) std::ceil (popupFont.getHeight() * popupItemHeightPerFont));
 }
 
 int SimpleDropdownLook::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
 {
     // The items start inside the outline, which would otherwise cover the first item's top.
-    return (int) std::ceil (outlineThickness);
+    return (int) std::ceil (outlineThicknessFor (measuredBox.getHeight()));
 }
 
 void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
@@ -158,8 +160,6 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int width, int height,
     const auto w = (float) width;
     const auto h = (float) height;
     const auto corner = h / cornerDivisor;
-    outlineThickness = h / outlineDivisor;
-    lastBoxWidth = width;
 
     if (style == filled)
     {
@@ -168,7 +168,7 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int width, int height,
     }
     else
     {
-        const auto t = outlineThickness;
+        const auto t = outlineThicknessFor (height);
         g.setColour (textColour);
         g.drawRoundedRectangle (t / 2.0f, t / 2.0f, juce::jmax (0.0f, w - t), juce::jmax (0.0f, h - t), corner, t);
     }
@@ -189,12 +189,6 @@ void SimpleDropdownLook::positionComboBoxText (juce::ComboBox& box, juce::Label&
     label.setJustificationType (justification);
     label.setFont (font);
     label.setColour (juce::Label::textColourId, textColour);
-}
-
-juce::PopupMenu::Options SimpleDropdownLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
-{
-    lastBoxWidth = box.getWidth();
-    return EmbeddedFontLook::getOptionsForComboBoxPopupMenu (box, label);
 }
 
 void SimpleDropdownLook::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)

@@ -81,7 +81,8 @@ public:
     int style = iconOnly;
 };
 
-/** A combo box with its own colours, outlined or filled, with or without the drop-down arrows. */
+/** A combo box with its own colours, outlined or filled, with or without the drop-down arrows.
+    The look of one box: its popups, sub-menus included, take their width and outline from it. */
 class SimpleDropdownLook : public EmbeddedFontLook
 {
 public:
@@ -91,7 +92,8 @@ public:
         filled = 1
     };
 
-    SimpleDropdownLook (Style style, const juce::Justification& justification, bool showArrow);
+    /** boxToMeasure must outlive the look's drawing; it may be built after the look. */
+    SimpleDropdownLook (Style style, const juce::Justification& justification, bool showArrow, const juce::Component& boxToMeasure);
 
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -103,20 +105,17 @@ public:
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
         int buttonW, int buttonH, juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
-    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
 
     void fitTextToWidth (int maxWidth, const juce::Font& font, juce::String& text) const;
 
     juce::Path arrow;
-    int lastBoxWidth = 0;
     Style style;
     bool showArrow;
     float arrowWidthDivisor = 7.0f;
     float arrowHeightDivisor = 1.85f;
     float outlineDivisor = 8.0f;
     float cornerDivisor = 5.0f;
-    float outlineThickness = 0.0f;
     float labelInsetXDivisor = 10.0f;
     float labelInsetYDivisor = 10.0f;
     juce::Justification justification;
@@ -126,6 +125,12 @@ public:
     juce::Font popupFont = getFontDaysOne (defaultFontHeight);
 
     static constexpr float defaultFontHeight = 15.0f; // the framework's combo box font
+
+private:
+    /** The outline of a box, and of its popups, of this height. */
+    float outlineThicknessFor (int height) const { return (float) height / outlineDivisor; }
+
+    const juce::Component& measuredBox;
 };
 
 }

@@ -106,8 +106,26 @@ VantrelDelayAudioProcessorEditor::VantrelDelayAudioProcessorEditor (VantrelDelay
     preferences->addListener (this);
     audioProcessor.themeManager.addListener (this);
     themeChanged();
+    nameParts();
     bindParameterMenu();
     keepKeysForTheHost (*this);
+}
+
+void VantrelDelayAudioProcessorEditor::nameParts()
+{
+    const std::pair<juce::Component*, const char*> parts[] = {
+        { &topBar, "TopBar" },
+        { &titleBar, "TitleBar" },
+        { &mainControls, "MainControls" },
+        { &modeSelectBar, "ModeSelectBar" },
+        { &settingsPanel, "SettingsPanel" },
+        { &descriptionLabel, "HelpLine" },
+        { &resetButton, "ResetButton" },
+        { &lockButton, "LockButton" },
+    };
+
+    for (const auto& [part, id] : parts)
+        part->setComponentID (id);
 }
 
 void VantrelDelayAudioProcessorEditor::keepKeysForTheHost (juce::Component& component)
@@ -160,8 +178,7 @@ void VantrelDelayAudioProcessorEditor::resized()
     if (width != preferences->getWidth())
         preferences->setValue (CV::PreferencesManager::widthKey, width);
 
-    settingsPanelArea = getLocalBounds();
-    settingsPanel.setBounds (settingsPanelArea);
+    settingsPanel.setBounds (getLocalBounds());
 
     auto area = getLocalBounds();
     const auto bottomHeight = (int) (height / bottomStripDivisor);
@@ -171,20 +188,20 @@ void VantrelDelayAudioProcessorEditor::resized()
     auto titleStrip = area.removeFromBottom ((int) ((height - bottomHeight - mainHeight) / titleStripDivisor));
     auto topStrip = area;
 
-    topBarArea = topStrip.reduced (0, (int) (topStrip.getHeight() / topBarInsetDivisor));
-    titleBarArea = titleStrip.reduced (width / titleBarInsetDivisor, 0);
-    mainControlsArea = mainStrip.reduced (width / mainInsetDivisor, mainHeight / mainVerticalInsetDivisor);
+    const auto topBarArea = topStrip.reduced (0, (int) (topStrip.getHeight() / topBarInsetDivisor));
+    const auto titleBarArea = titleStrip.reduced (width / titleBarInsetDivisor, 0);
+    auto mainControlsArea = mainStrip.reduced (width / mainInsetDivisor, mainHeight / mainVerticalInsetDivisor);
     mainControlsArea.translate (0, -mainControlsArea.getHeight() / mainLiftDivisor);
 
-    modeSelectBarArea = bottomStrip.removeFromTop ((int) (bottomHeight / modeBarDivisor));
+    const auto modeSelectBarArea = bottomStrip.removeFromTop ((int) (bottomHeight / modeBarDivisor));
     const auto buttonRow = bottomStrip.getHeight();
     auto resetColumn = bottomStrip.removeFromRight (width / buttonColumnDivisor);
     auto lockColumn = bottomStrip.removeFromRight (width / buttonColumnDivisor);
-    descriptionArea = bottomStrip.reduced (bottomStrip.getWidth() / helpLineInsetDivisor, buttonRow / helpLineVerticalDivisor);
+    const auto descriptionArea = bottomStrip.reduced (bottomStrip.getWidth() / helpLineInsetDivisor, buttonRow / helpLineVerticalDivisor);
 
     const auto buttonSize = (int) (buttonRow / buttonSizeDivisor);
-    resetButtonArea = { resetColumn.getX() + (resetColumn.getWidth() - buttonSize) / 2, resetColumn.getY() + (buttonRow - buttonSize) / 2, buttonSize, buttonSize };
-    lockButtonArea = { lockColumn.getX() + buttonSize / 2, resetButtonArea.getY(), width / buttonColumnDivisor, buttonSize };
+    const juce::Rectangle<int> resetButtonArea { resetColumn.getX() + (resetColumn.getWidth() - buttonSize) / 2, resetColumn.getY() + (buttonRow - buttonSize) / 2, buttonSize, buttonSize };
+    const juce::Rectangle<int> lockButtonArea { lockColumn.getX() + buttonSize / 2, resetButtonArea.getY(), width / buttonColumnDivisor, buttonSize };
 
     topBar.setBounds (topBarArea);
     titleBar.setBounds (titleBarArea);

@@ -18,17 +18,15 @@ class VantrelDelayAudioProcessor;
 /** The plug-in window: owns every panel, lays them out in a window of ratio 1.5 that the host
     and the corner resize, polls the processor from one timer, and runs the help line, the three
     value labels, the reset and lock buttons and the bypass veil. Built with no display as well
-    (the LV2 build step creates one to learn whether it resizes). Message thread only. */
+    (the LV2 build step creates one to learn whether it resizes). Message thread only.
+    Its parts are found through the component tree by their component IDs: "TopBar", "TitleBar",
+    "MainControls", "ModeSelectBar", "SettingsPanel", "HelpLine", "ResetButton", "LockButton". */
 class VantrelDelayAudioProcessorEditor : public juce::AudioProcessorEditor,
                                          public juce::Timer,
                                          private CV::PreferencesManager::Listener,
                                          private CV::ThemeManager::Listener
 {
 public:
-    /** The renderers of the two buttons next to the help line. */
-    using ResetButtonLook = ::ResetButtonLook;
-    using LockButtonLook = ::LockButtonLook;
-
     explicit VantrelDelayAudioProcessorEditor (VantrelDelayAudioProcessor& processor);
     ~VantrelDelayAudioProcessorEditor() override;
 
@@ -41,21 +39,17 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Shows the description of the current playback mode in the help line. */
-    void setDescriptionForMode();
-
-    /** Puts a one-line reason for a failure into the help line, where it stays for
-        problemShownMs whatever the mouse does. */
-    void showProblem (const juce::String& problem);
+    /** True while the help line shows a problem instead of help. */
     bool isShowingProblem() const { return problemShownUntil != 0; }
-
-    /** Writes the lock into the processor (saved with the plug-in's state) and into both
-        browsers, whose file loads then leave dry and wet alone. */
-    void updateDryWetLocked (bool locked);
 
     /** Copies the four custom colours from the settings file into the last theme and repaints;
         returns them as background, text, dimmed, accent. */
     std::array<juce::Colour, 4> updateCustomTheme();
+
+    /** The right-click menu that every control bound to a parameter shares; the panels bind their
+        controls into it. Its items depend on the host, so it is reached here rather than only
+        through a click. */
+    ParameterMenu& getParameterMenu() noexcept { return parameterMenu; }
 
     /** Width limits and ratio of the window; the height follows the width, truncated. */
     static constexpr double aspectRatio = 1.5;
@@ -66,6 +60,7 @@ public:
     /** The timer's period until the settings choose a refresh rate. */
     static constexpr int initialTimerMilliseconds = 16;
 
+private:
     /** First, so that it outlives everything that may ask it. */
     CV::FixedRatioConstrainer windowLimits { aspectRatio, minimumWidth, maximumWidth };
     VantrelDelayAudioProcessor& audioProcessor;
@@ -75,8 +70,6 @@ public:
     int currentTimerHz = 60;
     /** The settings every window in the process shares. */
     std::shared_ptr<CV::PreferencesManager> preferences;
-    juce::Rectangle<int> topBarArea, titleBarArea, mainControlsArea, modeSelectBarArea, descriptionArea, lockButtonArea,
-        resetButtonArea, settingsPanelArea;
     juce::Label descriptionLabel;
     ModeSelectBar modeSelectBar;
     MainControls mainControls;
@@ -93,10 +86,19 @@ public:
     bool isBypassed = false;
     /** The right-click menu of every control bound to a parameter. */
     ParameterMenu parameterMenu;
-
-private:
     /** When the shown problem gives the help line back (millisecond counter); 0 for none. */
     juce::uint32 problemShownUntil = 0;
+
+    /** Shows the description of the current playback mode in the help line. */
+    void setDescriptionForMode();
+
+    /** Puts a one-line reason for a failure into the help line, where it stays for
+        problemShownMs whatever the mouse does. */
+    void showProblem (const juce::String& problem);
+
+    /** Writes the lock into the processor (saved with the plug-in's state) and into both
+        browsers, whose file loads then leave dry and wet alone. */
+    void updateDryWetLocked (bool locked);
 
     /** Shows what a preparation or a restored state may have changed: the lock, the browsers'
         presets and exclusions, the live side. */
@@ -117,6 +119,9 @@ private:
     /** A slider gives the keys back to the host when the mouse leaves the window; a text box
         being typed into keeps them. */
     void giveBackKeyboardFocus();
+
+    /** Names the panels, the help line and its buttons, by which tools and tests find them. */
+    void nameParts();
 
     /** Binds every control of every panel to its parameter for the right-click menu. */
     void bindParameterMenu();

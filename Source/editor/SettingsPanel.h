@@ -60,8 +60,8 @@ private:
     const std::vector<int> refreshRates { 30, 60, 144 };
     juce::Rectangle<int> versionArea, guiLabelArea, themeBoxArea, editColoursButtonArea, fpsLabelArea, fpsBoxArea, logoArea;
     juce::Label versionLabel;
-    CV::SimpleDropdownLook themeBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true };
-    CV::SimpleDropdownLook fpsBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true };
+    CV::SimpleDropdownLook themeBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true, themeBox };
+    CV::SimpleDropdownLook fpsBoxLook { CV::SimpleDropdownLook::outlined, juce::Justification::left, true, fpsBox };
     juce::ComboBox themeBox;
     juce::ComboBox fpsBox;
     juce::Label guiLabel;

@@ -25,7 +25,7 @@ class EditorShell : public PictureTest
 protected:
     void setValue (const char* id, float value) { processor.setParamValue (id, value); }
 
-    juce::String helpLine() const { return editor->descriptionLabel.getText(); }
+    juce::String helpLine() const { return helpLineOf (*editor).getText(); }
 
     ScopedDataHome dataHome; // the preset browsers' folders
     FreshSettings settings;
@@ -39,17 +39,17 @@ struct Bounds
     juce::Rectangle<int> expected;
 };
 
-std::vector<std::pair<const char*, juce::Rectangle<int>>> placedChildren (const Editor& editor)
+std::vector<std::pair<const char*, juce::Rectangle<int>>> placedChildren (Editor& editor)
 {
     return {
-        { "topBar", editor.topBar.getBounds() },
-        { "titleBar", editor.titleBar.getBounds() },
-        { "mainControls", editor.mainControls.getBounds() },
-        { "modeSelectBar", editor.modeSelectBar.getBounds() },
-        { "descriptionLabel", editor.descriptionLabel.getBounds() },
-        { "lockButton", editor.lockButton.getBounds() },
-        { "resetButton", editor.resetButton.getBounds() },
-        { "settingsPanel", editor.settingsPanel.getBounds() },
+        { "topBar", topBarOf (editor).getBounds() },
+        { "titleBar", titleBarOf (editor).getBounds() },
+        { "mainControls", mainControlsOf (editor).getBounds() },
+        { "modeSelectBar", modeSelectBarOf (editor).getBounds() },
+        { "descriptionLabel", helpLineOf (editor).getBounds() },
+        { "lockButton", lockButtonOf (editor).getBounds() },
+        { "resetButton", resetButtonOf (editor).getBounds() },
+        { "settingsPanel", settingsPanelOf (editor).getBounds() },
     };
 }
 }
@@ -80,7 +80,7 @@ TEST_F (EditorShell, LayoutFollowsBothTablesOfTheWindow)
         }
 
         EXPECT_EQ (processor.editorWidth.load(), size.width);
-        EXPECT_NEAR (editor->descriptionLabel.getFont().getHeight(), size.helpLineFontHeight, 1.0e-4f) << size.width << " wide";
+        EXPECT_NEAR (helpLineOf (*editor).getFont().getHeight(), size.helpLineFontHeight, 1.0e-4f) << size.width << " wide";
     }
 }
 
@@ -169,18 +169,18 @@ TEST_F (EditorShell, OpensAtTheStoredWidthAndStoresEveryResize)
 //==============================================================================
 TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
 {
-    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
-    EXPECT_EQ (helpLine(), controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).getProperties()["description"].toString());
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback)));
+    EXPECT_EQ (helpLine(), controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback).getProperties()["description"].toString());
     EXPECT_TRUE (helpLine().isNotEmpty());
 
-    editor->mouseMove (mouseOn (editor->resetButton));
+    editor->mouseMove (mouseOn (resetButtonOf (*editor)));
     EXPECT_EQ (helpLine(), "Reset sound.");
-    editor->mouseMove (mouseOn (editor->lockButton));
+    editor->mouseMove (mouseOn (lockButtonOf (*editor)));
     EXPECT_EQ (helpLine(), "Lock \"Dry\" and \"Wet\" values for browsing presets.");
 
     juce::Component partOfTheLock;
-    editor->lockButton.addAndMakeVisible (partOfTheLock);
-    editor->mouseMove (mouseOn (editor->resetButton));
+    lockButtonOf (*editor).addAndMakeVisible (partOfTheLock);
+    editor->mouseMove (mouseOn (resetButtonOf (*editor)));
     editor->mouseMove (mouseOn (partOfTheLock));
     EXPECT_EQ (helpLine(), "Lock \"Dry\" and \"Wet\" values for browsing presets.") << "the parent's text";
 
@@ -197,21 +197,21 @@ TEST_F (EditorShell, HelpLineDescribesTheControlItsParentOrTheMode)
     for (const auto& [mode, text] : modes)
     {
         setValue (ParamIDs::mode, (float) mode);
-        editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
+        editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback)));
         editor->mouseMove (mouseOn (*editor)); // the window itself has no text, nor a parent
         EXPECT_EQ (helpLine(), text) << "mode " << mode;
-        editor->mouseMove (mouseOn (editor->modeSelectBar)); // a panel without text, in a window without text
+        editor->mouseMove (mouseOn (modeSelectBarOf (*editor))); // a panel without text, in a window without text
         EXPECT_EQ (helpLine(), text) << "mode " << mode;
     }
 
     setValue (ParamIDs::mode, 4.0f);
     auto fresh = std::make_unique<Editor> (processor);
-    EXPECT_EQ (fresh->descriptionLabel.getText(), modes[3].second) << "a new window starts with the mode's text";
+    EXPECT_EQ (helpLineOf (*fresh).getText(), modes[3].second) << "a new window starts with the mode's text";
 }
 
 TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
 {
-    auto& titleBar = editor->titleBar;
+    auto& titleBar = titleBarOf (*editor);
     auto& caption = controlIn<juce::Label> (titleBar, "Caption");
     const auto textOf = [this] (const char* id)
     {
@@ -239,7 +239,7 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
         setValue (ParamIDs::mode, (float) mode);
         editor->mouseMove (mouseOn (*hovered));
         EXPECT_EQ (caption.getText(), shown) << "mode " << mode;
-        editor->mouseMove (mouseOn (editor->mainControls));
+        editor->mouseMove (mouseOn (mainControlsOf (*editor)));
         EXPECT_EQ (caption.getText(), restored) << "mode " << mode;
     }
 
@@ -247,7 +247,7 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
     setValue (ParamIDs::out, 3.0f);
     setValue (ParamIDs::lowCutQ, 2.0f);
     setValue (ParamIDs::highCutQ, 4.0f);
-    auto& controls = editor->mainControls;
+    auto& controls = mainControlsOf (*editor);
 
     const struct
     {
@@ -265,7 +265,7 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
     {
         editor->mouseMove (mouseOn (*control));
         EXPECT_EQ (label->getText(), shown);
-        editor->mouseMove (mouseOn (editor->descriptionLabel));
+        editor->mouseMove (mouseOn (helpLineOf (*editor)));
         EXPECT_EQ (label->getText(), restored);
         editor->mouseDown (mouseOn (*control));
         EXPECT_EQ (label->getText(), shown) << "while dragged";
@@ -283,25 +283,25 @@ TEST_F (EditorShell, ValueLabelsShowTheValueWhileTheirControlIsUnderTheMouse)
 //==============================================================================
 TEST_F (EditorShell, ResetAndLockButtonsReachTheProcessor)
 {
-    editor->resetButton.triggerClick();
+    resetButtonOf (*editor).triggerClick();
     deliverPendingMessages();
     EXPECT_TRUE (processor.resetRequest.load());
 
-    editor->lockButton.setToggleState (true, juce::dontSendNotification);
-    editor->lockButton.onClick();
+    lockButtonOf (*editor).setToggleState (true, juce::dontSendNotification);
+    lockButtonOf (*editor).onClick();
     EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
-    editor->lockButton.setToggleState (false, juce::dontSendNotification);
-    editor->lockButton.onClick();
+    lockButtonOf (*editor).setToggleState (false, juce::dontSendNotification);
+    lockButtonOf (*editor).onClick();
     EXPECT_FALSE (processor.splitTestRecords.isDryWetLocked());
 
     // A window opened before the host prepares the plug-in shows a lock restored meanwhile
     // once the plug-in is prepared.
     processor.splitTestRecords.setDryWetLocked (true);
     editor->timerCallback();
-    EXPECT_FALSE (editor->lockButton.getToggleState());
+    EXPECT_FALSE (lockButtonOf (*editor).getToggleState());
     processor.prepareToPlay (48000.0, 512);
     editor->timerCallback();
-    EXPECT_TRUE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (lockButtonOf (*editor).getToggleState());
     EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
 }
 
@@ -310,7 +310,7 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
     setValue (ParamIDs::dry, 0.2f);
     setValue (ParamIDs::wet, 0.3f);
     setValue (ParamIDs::feedback, 0.9f);
-    auto& selector = browserIn (editor->topBar, "A");
+    auto& selector = browserIn (topBarOf (*editor), "A");
     const auto file = selector.getLibrary().userFolder.getChildFile ("Saved.cvpreset");
     selector.savePresetTo (file);
     ASSERT_TRUE (file.existsAsFile());
@@ -323,9 +323,9 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
         return selector.getLibrary().loadPresetFile (file);
     };
 
-    editor->lockButton.setToggleState (true, juce::dontSendNotification);
-    editor->lockButton.onClick();
-    EXPECT_EQ (browserIn (editor->topBar, "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
+    lockButtonOf (*editor).setToggleState (true, juce::dontSendNotification);
+    lockButtonOf (*editor).onClick();
+    EXPECT_EQ (browserIn (topBarOf (*editor), "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.7f, 1.0e-6f) << "locked";
@@ -335,9 +335,9 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
     for (const auto* id : { ParamIDs::dry, ParamIDs::wet })
         EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), ParamRanges::defaultValueOf (id)) << id << " reset by -init-";
 
-    editor->lockButton.setToggleState (false, juce::dontSendNotification);
-    editor->lockButton.onClick();
-    EXPECT_TRUE (browserIn (editor->topBar, "A").excludedParameterIDs.isEmpty());
+    lockButtonOf (*editor).setToggleState (false, juce::dontSendNotification);
+    lockButtonOf (*editor).onClick();
+    EXPECT_TRUE (browserIn (topBarOf (*editor), "A").excludedParameterIDs.isEmpty());
     ASSERT_TRUE (loadAfterChanging());
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dry)->load(), 0.2f, 1.0e-6f) << "unlocked";
     EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::wet)->load(), 0.3f, 1.0e-6f) << "unlocked";
@@ -345,31 +345,30 @@ TEST_F (EditorShell, LockKeepsDryAndWetOnFileLoadsButNotOnInit)
 
 TEST_F (EditorShell, TimerFollowsTheChosenRateAndTheMetersKeepTheirSpeedInSeconds)
 {
-    auto& meter = controlIn<dBMeter> (editor->mainControls, "LeftMeter").meter;
+    auto& meter = controlIn<dBMeter> (mainControlsOf (*editor), "LeftMeter").meter;
     const auto releasePerSecond = meter.release.current * 60.0f;
     const auto holdSeconds = meter.holdFrames.current / 60.0f;
 
     editor->timerCallback();
     EXPECT_EQ (editor->getTimerInterval(), 16) << "60, the default, changes nothing";
 
-    controlIn<juce::ComboBox> (editor->settingsPanel, "FpsBox").setSelectedId (3, juce::sendNotificationSync); // 144
+    controlIn<juce::ComboBox> (settingsPanelOf (*editor), "FpsBox").setSelectedId (3, juce::sendNotificationSync); // 144
     editor->timerCallback();
-    EXPECT_EQ (editor->currentTimerHz, 144);
     EXPECT_EQ (editor->getTimerInterval(), 1000 / 144);
     EXPECT_NEAR (meter.release.current * 144.0f, releasePerSecond, 1.0e-6f);
     EXPECT_NEAR (meter.holdFrames.current / 144.0f, holdSeconds, 1.0f / 144.0f);
-    EXPECT_NEAR (controlIn<dBMeter> (editor->mainControls, "RightMeter").meter.release.current, meter.release.current, 1.0e-9f);
+    EXPECT_NEAR (controlIn<dBMeter> (mainControlsOf (*editor), "RightMeter").meter.release.current, meter.release.current, 1.0e-9f);
 
     // A new window takes the stored rate on its first tick.
     editor = std::make_unique<Editor> (processor);
     EXPECT_TRUE (deliverMessagesUntil ([this]
-        { return editor->currentTimerHz == 144; },
+        { return editor->getTimerInterval() == 1000 / 144; },
         5000));
 }
 
 TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
 {
-    controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").setSelectedId (3, juce::sendNotificationSync);
+    controlIn<juce::ComboBox> (settingsPanelOf (*editor), "ThemeBox").setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.themeManager.getCurrentThemeIndex(), 2);
     editor.reset();
 
@@ -378,7 +377,7 @@ TEST_F (EditorShell, ThemeChoiceComesBackInANewWindow)
     EXPECT_TRUE (deliverMessagesUntil ([this]
         { return processor.themeManager.getCurrentThemeIndex() == 2; },
         5000));
-    EXPECT_EQ (controlIn<juce::ComboBox> (editor->settingsPanel, "ThemeBox").getSelectedId(), 3);
+    EXPECT_EQ (controlIn<juce::ComboBox> (settingsPanelOf (*editor), "ThemeBox").getSelectedId(), 3);
 }
 
 TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
@@ -386,11 +385,10 @@ TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
     const auto& theme = processor.themeManager.getCurrentTheme();
     const auto plain = paint (*editor, 880, 586);
     setValue (ParamIDs::bypassAll, 1.0f);
-    ASSERT_TRUE (editor->isBypassed);
     const auto veiled = paint (*editor, 880, 586);
 
-    const auto& nameLabel = labelIn (editor->titleBar, "Quello");
-    const auto name = nameLabel.getBounds().translated (editor->titleBar.getX() + nameLabel.getBorderSize().getLeft(), editor->titleBar.getY());
+    const auto& nameLabel = labelIn (titleBarOf (*editor), "Quello");
+    const auto name = nameLabel.getBounds().translated (titleBarOf (*editor).getX() + nameLabel.getBorderSize().getLeft(), titleBarOf (*editor).getY());
     int nameTextPixels = 0, dimmedPixels = 0;
 
     for (int y = 0; y < plain.getHeight(); y += 3)
@@ -421,9 +419,15 @@ TEST_F (EditorShell, BypassVeilsTheWindowAtHalfStrengthButNotTheName)
     EXPECT_GT (dimmedPixels, 1000) << "the window has something to dim";
 
     setValue (ParamIDs::bypassAll, 0.0f);
-    EXPECT_FALSE (editor->isBypassed);
     const auto again = paint (*editor, 880, 586);
-    EXPECT_PIXEL (again, 440, 300, plain.getPixelAt (440, 300));
+    int stillVeiled = 0;
+
+    for (int y = 0; y < plain.getHeight(); y += 3)
+        for (int x = 0; x < plain.getWidth(); x += 3)
+            if (again.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                ++stillVeiled;
+
+    EXPECT_EQ (stillVeiled, 0) << "the veil goes with the bypass";
 }
 
 TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
@@ -434,11 +438,12 @@ TEST_F (EditorShell, CustomThemeComesFromTheSettingsFile)
     EXPECT_EQ (custom.dimmed, juce::Colour (0xff474747));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999));
 
-    editor->preferences->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
-    editor->preferences->setValue (CV::PreferencesManager::customAccentKey, "no colour");
+    // Written into the store the window shares, which closes with it, so the next window reads the file.
+    CV::PreferencesManager::getShared()->setValue (CV::PreferencesManager::customBackgroundKey, "ff102030");
+    CV::PreferencesManager::getShared()->setValue (CV::PreferencesManager::customAccentKey, "no colour");
     const auto colours = editor->updateCustomTheme();
     editor = std::make_unique<Editor> (processor);
-    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (editor->settingsPanel, "CustomThemeMenu").bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (settingsPanelOf (*editor), "CustomThemeMenu").bgColourEditor.hexLabel.getText(), "#102030") << "shown in the new window's colour editor";
 
     EXPECT_EQ (custom.background, juce::Colour (0xff102030));
     EXPECT_EQ (custom.accent, juce::Colour (0xff999999)) << "an unreadable colour gives the default";
@@ -477,13 +482,13 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
     const auto expectLabelsIn = [&] (const CV::ThemeManager::Theme& theme, const juce::String& situation)
     {
         SCOPED_TRACE (situation);
-        EXPECT_EQ (colourOf (editor->descriptionLabel), theme.text);
+        EXPECT_EQ (colourOf (helpLineOf (*editor)), theme.text);
         EXPECT_EQ (colourOf (labelIn (*editor, "Mode")), theme.background) << "on the bar, filled with the text colour";
-        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Quello")), theme.text);
-        EXPECT_EQ (colourOf (labelIn (editor->titleBar, "Diff Quality")), theme.text);
-        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->mainControls, "InOutLabel")), theme.text);
-        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "GuiLabel")), theme.text);
-        EXPECT_EQ (colourOf (controlIn<juce::Label> (editor->settingsPanel, "VersionLabel")), theme.dimmed);
+        EXPECT_EQ (colourOf (labelIn (titleBarOf (*editor), "Quello")), theme.text);
+        EXPECT_EQ (colourOf (labelIn (titleBarOf (*editor), "Diff Quality")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (mainControlsOf (*editor), "InOutLabel")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (settingsPanelOf (*editor), "GuiLabel")), theme.text);
+        EXPECT_EQ (colourOf (controlIn<juce::Label> (settingsPanelOf (*editor), "VersionLabel")), theme.dimmed);
     };
 
     for (const auto index : { 2, 5, 0 })

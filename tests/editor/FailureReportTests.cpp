@@ -33,14 +33,14 @@ private:
 class Failures : public PictureTest
 {
 protected:
-    juce::String helpLine() const { return editor->descriptionLabel.getText(); }
+    juce::String helpLine() const { return helpLineOf (*editor).getText(); }
     float feedback() const { return processor.parameters.getRawParameterValue (ParamIDs::feedback)->load(); }
 
     ScopedDataHome dataHome;
     FreshSettings settings;
     VantrelDelayAudioProcessor processor;
     std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
-    CV::PresetSelector& selector = browserIn (editor->topBar, "A");
+    CV::PresetSelector& selector = browserIn (topBarOf (*editor), "A");
 };
 }
 
@@ -62,7 +62,7 @@ TEST_F (Failures, ASaveThatCannotWriteIsSaidAndTheOldFileIsKept)
     EXPECT_EQ (file.loadFileAsString(), saved) << "the old preset is intact";
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 
-    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback)));
+    editor->mouseMove (mouseOn (controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback)));
     EXPECT_EQ (helpLine(), "Preset not saved: the disk is full or failing.") << "the mouse does not wipe it away at once";
 
     const auto blocker = selector.getLibrary().userFolder.getChildFile ("blocker");
@@ -93,10 +93,10 @@ TEST_F (Failures, APresetThatCannotBeReadIsSaidAndChangesNothing)
 
 TEST_F (Failures, ALinkThatCannotOpenIsSaidForAFewSecondsThenTheHelpComesBack)
 {
-    editor->settingsPanel.openLink = [] (const juce::URL&)
+    settingsPanelOf (*editor).openLink = [] (const juce::URL&)
     { return false; };
 
-    controlIn<CV::CVLogo> (editor->settingsPanel, "Logo").bugReportLink.triggerClick();
+    controlIn<CV::CVLogo> (settingsPanelOf (*editor), "Logo").bugReportLink.triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (helpLine(), "Page not opened: no web browser could be started.");
     EXPECT_TRUE (editor->isShowingProblem());
@@ -106,6 +106,6 @@ TEST_F (Failures, ALinkThatCannotOpenIsSaidForAFewSecondsThenTheHelpComesBack)
         3.0 * Editor::problemShownMs));
     EXPECT_EQ (helpLine(), "The normal mode simply plays back the dry signal.");
 
-    editor->mouseMove (mouseOn (editor->resetButton));
+    editor->mouseMove (mouseOn (resetButtonOf (*editor)));
     EXPECT_EQ (helpLine(), "Reset sound.");
 }

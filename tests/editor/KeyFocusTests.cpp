@@ -61,15 +61,15 @@ TEST_F (Keys, OnlySlidersAndTextBoxesTakeTheFocusWhenClicked)
     EXPECT_FALSE (editor->getWantsKeyboardFocus());
     EXPECT_FALSE (editor->getMouseClickGrabsKeyboardFocus());
 
-    auto& feedback = controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider;
+    auto& feedback = controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback).slider;
     EXPECT_TRUE (feedback.getWantsKeyboardFocus()) << "a knob steps with the arrow keys";
     EXPECT_GE (focusable, 28) << "every knob and slider keeps its keys";
 }
 
 TEST_F (Keys, EveryKeyButTheArrowsAndEscapeIsLeftToTheHost)
 {
-    for (auto* slider : std::initializer_list<juce::Slider*> { &controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider, &controlIn<CV::ParameterSlider> (editor->mainControls, ParamIDs::pan),
-             &controlIn<juce::Slider> (editor->titleBar, "DiffQuality") })
+    for (auto* slider : std::initializer_list<juce::Slider*> { &controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback).slider, &controlIn<CV::ParameterSlider> (mainControlsOf (*editor), ParamIDs::pan),
+             &controlIn<juce::Slider> (titleBarOf (*editor), "DiffQuality") })
     {
         const auto before = slider->getValue();
 
@@ -133,10 +133,10 @@ protected:
 
 TEST_F (KeysOnTheDesktop, AKnobTakesTheKeysUntilEscapeOrTheMouseLeavesAndButtonsNever)
 {
-    auto& controls = editor->mainControls;
+    auto& controls = mainControlsOf (*editor);
 
     for (auto* control : std::initializer_list<juce::Component*> { &controlIn<CV::ParameterButton> (controls, "PiPo"), &controlIn<CV::ParameterButton> (controls, "ms"), &controlIn (*editor, "Fdb Fil"),
-             &controlIn<juce::Button> (editor->topBar, "B"), &editor->lockButton, &editor->descriptionLabel })
+             &controlIn<juce::Button> (topBarOf (*editor), "B"), &lockButtonOf (*editor), &helpLineOf (*editor) })
     {
         click (*control);
         EXPECT_FALSE (focusIsIn (*editor)) << control->getComponentID() << ": a click there leaves the keys with the host";

@@ -61,10 +61,10 @@ protected:
 
 TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
 {
-    auto& controls = editor->mainControls;
-    auto& titleBar = editor->titleBar;
-    auto& modeBar = editor->modeSelectBar;
-    auto& topBar = editor->topBar;
+    auto& controls = mainControlsOf (*editor);
+    auto& titleBar = titleBarOf (*editor);
+    auto& modeBar = modeSelectBarOf (*editor);
+    auto& topBar = topBarOf (*editor);
 
     const std::pair<juce::Component*, const char*> bound[] = {
         { &controlIn<CV::ArcSlider> (controls, ParamIDs::feedback).slider, ParamIDs::feedback },
@@ -85,18 +85,18 @@ TEST_F (Menus, EveryControlHasTheMenuWithTheHostsItemsWhereOffered)
     };
 
     for (const auto& [control, id] : bound)
-        EXPECT_EQ (editor->parameterMenu.parameterOf (control), &parameter (id)) << id;
+        EXPECT_EQ (editor->getParameterMenu().parameterOf (control), &parameter (id)) << id;
 
-    EXPECT_EQ (editor->parameterMenu.parameterOf (&editor->descriptionLabel), nullptr);
-    EXPECT_EQ (editor->parameterMenu.parameterOf (&controlIn<CV::ArcSlider> (controls, ParamIDs::feedback).slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
+    EXPECT_EQ (editor->getParameterMenu().parameterOf (&helpLineOf (*editor)), nullptr);
+    EXPECT_EQ (editor->getParameterMenu().parameterOf (&controlIn<CV::ArcSlider> (controls, ParamIDs::feedback).slider), &parameter (ParamIDs::feedback)) << "the knob the slider is part of";
 
     const juce::StringArray own { "Enter value\xe2\x80\xa6", "Default value" };
-    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), nullptr)), own);
+    EXPECT_EQ (textsOf (editor->getParameterMenu().createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), nullptr)), own);
 
     HostWithMenu host;
     auto withHost = own;
     withHost.addArray ({ "Show automation", "Learn MIDI controller" });
-    EXPECT_EQ (textsOf (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), &host)), withHost);
+    EXPECT_EQ (textsOf (editor->getParameterMenu().createMenu (controlIn<CV::ArcSlider> (controls, ParamIDs::feedback), parameter (ParamIDs::feedback), &host)), withHost);
 }
 
 TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
@@ -105,13 +105,13 @@ TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
     processor.setParamValue (ParamIDs::feedback, 0.9f);
     GestureCounter gestures (feedback);
 
-    choose (editor->parameterMenu.createMenu (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback, nullptr), "Default value");
+    choose (editor->getParameterMenu().createMenu (controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback), feedback, nullptr), "Default value");
     EXPECT_EQ (feedback.getValue(), feedback.getDefaultValue());
     EXPECT_EQ (gestures.begun, 1);
     EXPECT_EQ (gestures.ended, 1);
 
     processor.setParamValue (ParamIDs::feedback, 0.9f);
-    auto& slider = controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback).slider;
+    auto& slider = controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback).slider;
     const auto ctrlClick = mouseOn (slider, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
     slider.mouseDown (ctrlClick);
     slider.mouseUp (ctrlClick);
@@ -131,8 +131,8 @@ TEST_F (Menus, DefaultValueAndCtrlClickResetInOneGesture)
 
 TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickToTheMenu)
 {
-    auto& controls = editor->mainControls;
-    auto& modeBar = editor->modeSelectBar;
+    auto& controls = mainControlsOf (*editor);
+    auto& modeBar = modeSelectBarOf (*editor);
 
     const struct
     {
@@ -145,7 +145,7 @@ TEST_F (Menus, ButtonsAndBoxesResetOnCtrlClickInOneGestureAndLeaveTheRightClickT
         { &controlIn<CV::ParameterButton> (controls, ParamIDs::midSideMode), ParamIDs::midSideMode, 1.0f, false },
         { &controlIn<CV::ParameterButton> (controls, "ms"), ParamIDs::timeMode, 3.0f, false }, // a radio button: the plain click lights it
         { &controlIn (modeBar, "Fdb Fil"), ParamIDs::fdbFil, 1.0f, false },
-        { &controlIn<juce::Button> (editor->topBar, "A"), ParamIDs::splitTestingSide, 1.0f, false },
+        { &controlIn<juce::Button> (topBarOf (*editor), "A"), ParamIDs::splitTestingSide, 1.0f, false },
         { &controlIn (modeBar, "Mode"), ParamIDs::mode, 5.0f, true },
         { &controlIn (modeBar, "DistFunction"), ParamIDs::distFunction, 9.0f, true },
     };
@@ -200,7 +200,7 @@ TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
         { ParamIDs::mode, "Rev Chaos" },
     };
 
-    auto& menu = editor->parameterMenu;
+    auto& menu = editor->getParameterMenu();
 
     for (const auto& [id, typed] : accepted)
     {
@@ -208,7 +208,7 @@ TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
         const auto expected = p.getValueForText (juce::String (juce::CharPointer_UTF8 (typed)).replace (juce::CharPointer_UTF8 ("\xe2\x88\x92"), "-"));
         GestureCounter gestures (p);
 
-        choose (menu.createMenu (controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), p, nullptr), "Enter value\xe2\x80\xa6");
+        choose (menu.createMenu (controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback), p, nullptr), "Enter value\xe2\x80\xa6");
         ASSERT_TRUE (menu.textEntry.isVisible()) << typed;
         EXPECT_EQ (menu.textEntry.getText(), shown (id)) << "it starts from the value shown";
         menu.textEntry.setText (juce::CharPointer_UTF8 (typed));
@@ -224,13 +224,13 @@ TEST_F (Menus, TypedValuesAreReadAsTheHostReadsThemAndNonsenseIsSaid)
 
     auto& feedback = parameter (ParamIDs::feedback);
     const auto before = feedback.getValue();
-    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback);
+    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback), feedback);
     menu.textEntry.setText ("loud");
     menu.textEntry.onReturnKey();
     EXPECT_EQ (feedback.getValue(), before);
-    EXPECT_EQ (editor->descriptionLabel.getText(), "Not a value for " + feedback.getName (128).quoted() + ": \"loud\".");
+    EXPECT_EQ (helpLineOf (*editor).getText(), "Not a value for " + feedback.getName (128).quoted() + ": \"loud\".");
 
-    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (editor->mainControls, ParamIDs::feedback), feedback);
+    menu.showTextEntry (*editor, controlIn<CV::ArcSlider> (mainControlsOf (*editor), ParamIDs::feedback), feedback);
     menu.textEntry.setText ("10%");
     menu.textEntry.onEscapeKey();
     EXPECT_EQ (feedback.getValue(), before) << "Escape keeps the value";

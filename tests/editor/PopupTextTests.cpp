@@ -144,12 +144,12 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
 {
     // A category name longer than any the product ships, to show long names are shortened.
     CV::PresetLibrary::getPresetsRoot ("Quello").getChildFile ("Atmospheres and Soundscapes").getChildFile ("Pad.cvpreset").create();
-    browserIn (editor->topBar, "A").updatePresetsList();
+    browserIn (topBarOf (*editor), "A").updatePresetsList();
 
-    auto& panel = editor->settingsPanel;
-    auto& modeBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "Mode");
-    auto& distFunctionBox = controlIn<juce::ComboBox> (editor->modeSelectBar, "DistFunction");
-    auto& presets = browserIn (editor->topBar, "A");
+    auto& panel = settingsPanelOf (*editor);
+    auto& modeBox = controlIn<juce::ComboBox> (modeSelectBarOf (*editor), "Mode");
+    auto& distFunctionBox = controlIn<juce::ComboBox> (modeSelectBarOf (*editor), "DistFunction");
+    auto& presets = browserIn (topBarOf (*editor), "A");
     const Box boxes[] = {
         { "theme", &controlIn<juce::ComboBox> (panel, "ThemeBox"), &dropdownLookOf (controlIn (panel, "ThemeBox")) },
         { "fps", &controlIn<juce::ComboBox> (panel, "FpsBox"), &dropdownLookOf (controlIn (panel, "FpsBox")) },
@@ -158,7 +158,7 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
         { "presets", &presets.presetBox, &presets.presetBox.getLookAndFeel() },
     };
 
-    panel.open(); // painted only while open
+    panel.open(); // its boxes are in reach only while it is shown
 
     for (const auto width : { 550, 880, 1500 })
     {
@@ -166,9 +166,9 @@ TEST_F (PopupTexts, EveryItemFitsItsPopupAtEverySizeInEveryTheme)
 
         for (int theme = 0; theme < (int) processor.themeManager.getThemes().size(); ++theme)
         {
+            // Nothing is painted first: a look measures its box when a popup asks, so a popup
+            // opened right after a resize is laid out for the new size.
             processor.themeManager.setCurrentThemeIndex (theme);
-            // Painting gives the looks their current sizes and colours, as on screen.
-            paint (*editor, editor->getWidth(), editor->getHeight());
 
             for (const auto& box : boxes)
             {

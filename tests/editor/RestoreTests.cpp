@@ -57,8 +57,8 @@ protected:
 
 TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
 {
-    auto& topBar = editor->topBar;
-    ASSERT_FALSE (editor->lockButton.getToggleState());
+    auto& topBar = topBarOf (*editor);
+    ASSERT_FALSE (lockButtonOf (*editor).getToggleState());
     ASSERT_EQ (browserIn (topBar, "B").getShownName(), "-init-");
     const auto state = otherInstancesState();
 
@@ -69,7 +69,7 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
     host.join();
     editor->timerCallback();
 
-    EXPECT_TRUE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (lockButtonOf (*editor).getToggleState());
     EXPECT_EQ (browserIn (topBar, "A").excludedParameterIDs, juce::StringArray ("dry", "wet"));
     EXPECT_EQ (browserIn (topBar, "B").excludedParameterIDs, juce::StringArray ("dry", "wet"));
     EXPECT_FALSE (controlIn<juce::Button> (topBar, "A").getToggleState());
@@ -86,7 +86,7 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
     processor.setStateInformation (earlier.getData(), (int) earlier.getSize());
     editor->timerCallback();
 
-    EXPECT_FALSE (editor->lockButton.getToggleState());
+    EXPECT_FALSE (lockButtonOf (*editor).getToggleState());
     EXPECT_TRUE (browserIn (topBar, "A").excludedParameterIDs.isEmpty());
     EXPECT_TRUE (controlIn<juce::Button> (topBar, "A").getToggleState());
     EXPECT_TRUE (browserIn (topBar, "A").isVisible());
@@ -96,8 +96,8 @@ TEST_F (RestoreWhileOpen, TheWindowShowsTheRestoredStateOnItsNextTick)
 
 TEST_F (RestoreWhileOpen, AnUnreadableBlockChangesNothingInTheWindow)
 {
-    editor->lockButton.setToggleState (true, juce::dontSendNotification);
-    editor->lockButton.onClick();
+    lockButtonOf (*editor).setToggleState (true, juce::dontSendNotification);
+    lockButtonOf (*editor).onClick();
     const auto before = processor.stateRestoreCount.load();
 
     const char garbage[] = "not a state";
@@ -105,6 +105,6 @@ TEST_F (RestoreWhileOpen, AnUnreadableBlockChangesNothingInTheWindow)
     editor->timerCallback();
 
     EXPECT_EQ (processor.stateRestoreCount.load(), before);
-    EXPECT_TRUE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (lockButtonOf (*editor).getToggleState());
     EXPECT_TRUE (processor.splitTestRecords.isDryWetLocked());
 }

@@ -33,7 +33,7 @@ protected:
     /** The product name as the title bar draws it, in the window's coordinates. */
     juce::Rectangle<int> nameArea() const
     {
-        auto& titleBar = editor->titleBar;
+        auto& titleBar = titleBarOf (*editor);
         return labelIn (titleBar, "Quello").getBounds().translated (titleBar.getX(), titleBar.getY()).getIntersection (editor->getLocalBounds());
     }
 

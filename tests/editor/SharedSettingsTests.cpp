@@ -22,31 +22,32 @@ protected:
 TEST_F (TwoWindows, ShareOneStoreAndFollowEachOthersChoices)
 {
     deliverPendingMessages(); // the stored choices are applied asynchronously
-    EXPECT_EQ (first->preferences, second->preferences);
+    const auto store = Prefs::getShared();
+    EXPECT_EQ (store.use_count(), 3) << "the two windows and this look-up hold the settings file's one store";
 
-    controlIn<juce::ComboBox> (first->settingsPanel, "ThemeBox").setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (controlIn<juce::ComboBox> (second->settingsPanel, "ThemeBox").getSelectedId(), 4);
+    controlIn<juce::ComboBox> (settingsPanelOf (*first), "ThemeBox").setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (controlIn<juce::ComboBox> (settingsPanelOf (*second), "ThemeBox").getSelectedId(), 4);
     EXPECT_EQ (secondProcessor.themeManager.getCurrentThemeIndex(), 3);
 
-    controlIn<juce::ComboBox> (second->settingsPanel, "FpsBox").setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (first->settingsPanel.getRefreshRate(), 30);
+    controlIn<juce::ComboBox> (settingsPanelOf (*second), "FpsBox").setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (settingsPanelOf (*first).getRefreshRate(), 30);
     first->timerCallback();
-    EXPECT_EQ (first->currentTimerHz, 30);
+    EXPECT_EQ (first->getTimerInterval(), 1000 / 30);
 
-    controlIn<CV::CustomThemeMenu> (first->settingsPanel, "CustomThemeMenu").textColourEditor.hexLabel.setText ("#12ab9f", juce::sendNotificationSync);
+    controlIn<CV::CustomThemeMenu> (settingsPanelOf (*first), "CustomThemeMenu").textColourEditor.hexLabel.setText ("#12ab9f", juce::sendNotificationSync);
     EXPECT_EQ (secondProcessor.themeManager.getThemes().back().text, juce::Colour (0xff12ab9f));
-    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (second->settingsPanel, "CustomThemeMenu").textColourEditor.hexLabel.getText(), "#12AB9F");
+    EXPECT_EQ (controlIn<CV::CustomThemeMenu> (settingsPanelOf (*second), "CustomThemeMenu").textColourEditor.hexLabel.getText(), "#12AB9F");
 
     // An edit of another colour in the second window keeps the first window's colour.
-    controlIn<CV::CustomThemeMenu> (second->settingsPanel, "CustomThemeMenu").accentColourEditor.hexLabel.setText ("#00ff80", juce::sendNotificationSync);
+    controlIn<CV::CustomThemeMenu> (settingsPanelOf (*second), "CustomThemeMenu").accentColourEditor.hexLabel.setText ("#00ff80", juce::sendNotificationSync);
     EXPECT_EQ (firstProcessor.themeManager.getThemes().back().accent, juce::Colour (0xff00ff80));
-    EXPECT_EQ (first->preferences->getValue (Prefs::customTextKey), "ff12ab9f");
+    EXPECT_EQ (store->getValue (Prefs::customTextKey), "ff12ab9f");
 }
 
 TEST_F (TwoWindows, ADragResizeWritesTheFileOnceItEndsAndNoKeyIsLost)
 {
     deliverPendingMessages();
-    controlIn<juce::ComboBox> (first->settingsPanel, "ThemeBox").setSelectedId (6, juce::sendNotificationSync);
+    controlIn<juce::ComboBox> (settingsPanelOf (*first), "ThemeBox").setSelectedId (6, juce::sendNotificationSync);
 
     for (int width = 881; width <= 1000; ++width)
         second->setSize (width, (int) (width / Editor::aspectRatio));

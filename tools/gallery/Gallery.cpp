@@ -333,11 +333,11 @@ void Sheet::addBoxes (std::vector<Cell>& cells)
         cells.push_back ({ style == CV::SimpleDropdownLook::outlined ? "settings box, outlined" : "settings box, filled",
             [this, style] (juce::Graphics& g, juce::Rectangle<int> area)
             {
-                CV::SimpleDropdownLook look (style, juce::Justification::centredLeft, true);
+                juce::ComboBox box;
+                CV::SimpleDropdownLook look (style, juce::Justification::centredLeft, true, box);
                 look.backgroundColour = theme().dimmed;
                 look.textColour = theme().text;
                 look.font = Fonts::getMainFont (20.0f);
-                juce::ComboBox box;
                 box.addItem ("144 Hz", 1);
                 box.setSelectedId (1, juce::dontSendNotification);
                 paintWithLook (g, box, look, area.withSizeKeepingCentre (area.getWidth(), 34));
