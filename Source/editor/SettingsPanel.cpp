@@ -207,22 +207,18 @@ void SettingsPanel::followTheme (const CV::ThemeManager::Theme& theme, juce::Col
 
     editColoursButtonLook.iconColour = theme.text;
     editColoursButtonLook.iconColourDown = accent;
-    repaint();
-}
-
-void SettingsPanel::paint (juce::Graphics& g)
-{
-    CV::OverlayPanel::paint (g);
-
-    // Still set while painting: the boxes' labels take the text colour only when laid out, and
-    // the window's pictures show them so.
-    const auto& theme = audioProcessor->themeManager.getCurrentTheme();
 
     for (auto* look : { &themeBoxLook, &fpsBoxLook })
     {
         look->backgroundColour = theme.background;
         look->textColour = theme.text;
     }
+
+    // A box's text takes the look's colour when the box hears of a look change.
+    for (auto* box : { &themeBox, &fpsBox })
+        box->sendLookAndFeelChange();
+
+    repaint();
 }
 
 void SettingsPanel::resized()

@@ -35,7 +35,6 @@ public:
     SettingsPanel (VantrelDelayAudioProcessor& processor, CV::PreferencesManager& preferences, std::function<void()> onCustomColoursChanged);
     ~SettingsPanel() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** The rate the editor's timer should run at, in Hz. */

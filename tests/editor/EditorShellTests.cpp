@@ -489,6 +489,14 @@ TEST_F (EditorShell, AThemeChangeReachesEveryLabelWithoutAPaint)
         EXPECT_EQ (colourOf (controlIn<juce::Label> (mainControlsOf (*editor), "InOutLabel")), theme.text);
         EXPECT_EQ (colourOf (controlIn<juce::Label> (settingsPanelOf (*editor), "GuiLabel")), theme.text);
         EXPECT_EQ (colourOf (controlIn<juce::Label> (settingsPanelOf (*editor), "VersionLabel")), theme.dimmed);
+
+        // The settings' boxes write their choice in the theme's text colour, without being laid out again.
+        for (const auto* id : { "ThemeBox", "FpsBox" })
+        {
+            const auto* text = CV::findComponent<juce::Label> (controlIn<juce::ComboBox> (settingsPanelOf (*editor), id), juce::String());
+            ASSERT_NE (text, nullptr) << id;
+            EXPECT_EQ (colourOf (*text), theme.text) << id;
+        }
     };
 
     for (const auto index : { 2, 5, 0 })
